@@ -1,0 +1,7 @@
+#include "foundation/conversion_settings.h"
+
+namespace tabrix {
+
+ConversionSettings settings;
+
+}  // namespace tabrix

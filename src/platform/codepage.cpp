@@ -1,0 +1,118 @@
+#include "platform/codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+#include "platform/utf8.h"
+
+namespace tabrix {
+
+namespace {
+
+std::string CodePageFromEnvironment(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    return (value && *value) ? value : fallback;
+}
+
+// One converter per direction and code page, opened on first use and kept for the process:
+// outputs encode every field, so opening per call would dominate.
+iconv_t Converter(const std::string& to, const std::string& from) {
+    static std::map<std::pair<std::string, std::string>, iconv_t> converters;
+    auto key = std::make_pair(to, from);
+    auto found = converters.find(key);
+    if (found != converters.end()) return found->second;
+    iconv_t cd = iconv_open(to.c_str(), from.c_str());
+    converters.emplace(std::move(key), cd);
+    return cd;
+}
+
+bool IsAscii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+const std::string& AnsiCodePage() {
+    static const std::string name = CodePageFromEnvironment("TABRIX_CODEPAGE", "CP1252");
+    return name;
+}
+
+const std::string& OemCodePage() {
+    static const std::string name = CodePageFromEnvironment("TABRIX_OEMCODEPAGE", "CP437");
+    return name;
+}
+
+std::string EncodeToCodePage(std::string_view utf8, const std::string& codePage) {
+    if (IsAscii(utf8)) return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    iconv_t cd = Converter(codePage, "UTF-8");
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t start = pos;
+        const char32_t cp = DecodeUtf8(utf8, pos);
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+            continue;
+        }
+        if (cd == reinterpret_cast<iconv_t>(-1) || (cp == 0xFFFD && pos == start + 1)) {
+            out.push_back('?');
+            continue;
+        }
+        // Convert this one character; a failure means the code page has no byte for it.
+        char in[4];
+        std::size_t inLeft = pos - start;
+        for (std::size_t i = 0; i < inLeft; ++i) in[i] = utf8[start + i];
+        char buffer[8];
+        char* inPtr = in;
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+            out.push_back('?');
+        } else {
+            out.append(buffer, outPtr - buffer);
+        }
+    }
+    return out;
+}
+
+std::string DecodeFromCodePage(std::string_view bytes, const std::string& codePage) {
+    if (IsAscii(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    iconv_t cd = Converter("UTF-8", codePage);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out.push_back(c);
+            continue;
+        }
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            AppendUtf8(out, 0xFFFD);
+            continue;
+        }
+        // Byte by byte: the code pages of this program are single-byte ones.
+        char in[1] = {c};
+        char* inPtr = in;
+        std::size_t inLeft = 1;
+        char buffer[8];
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+            AppendUtf8(out, 0xFFFD);
+        } else {
+            out.append(buffer, outPtr - buffer);
+        }
+    }
+    return out;
+}
+
+}  // namespace tabrix

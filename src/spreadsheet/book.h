@@ -1,0 +1,130 @@
+// The workbook layer: the narrow interface through which the program reads (and later writes)
+// .xls and .xlsx workbooks. Rows and columns count from 0; bounds are exclusive.
+//
+// Ownership: a Book owns its sheets and formats; every pointer and string it hands out stays
+// valid until the Book is destroyed (or, for the write side, until it is saved and released).
+// Errors are values: Load returns 0 and ErrorMessage() says which file and what is wrong.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tabrix {
+
+enum class BookKind {
+    kXls,   // BIFF8 (BIFF5/7 read where cheap) inside an OLE2 compound file
+    kXlsx,  // Office Open XML (.xlsx, .xlsm)
+};
+
+// Cell types as the program tests them: 1 number, 2 string, 3 boolean; anything else holds no
+// value (an error value or a formatted blank still counts for the sheet's bounds).
+enum CellType : int {
+    kCellEmpty = 0,
+    kCellNumber = 1,
+    kCellString = 2,
+    kCellBoolean = 3,
+    kCellError = 4,
+    kCellBlank = 5,
+};
+
+// A cell format: what the program needs of an XF / cellXfs entry.
+struct Format {
+    int numFormatId = 0;
+};
+
+// A point in time as the book's date system gives it.
+struct DateParts {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+};
+
+// Sheet visibility as stored in the file.
+enum SheetVisibility : int {
+    kSheetVisible = 0,
+    kSheetHidden = 1,
+    kSheetVeryHidden = 2,
+};
+
+class Sheet {
+public:
+    virtual ~Sheet() = default;
+
+    virtual const std::string& Name() const = 0;
+    // kSheetVisible, kSheetHidden or kSheetVeryHidden; nonzero means hidden.
+    virtual int Hidden() const = 0;
+
+    // One past the last row / column that holds a cell record (blank formatted cells included).
+    virtual int LastRow() const = 0;
+    virtual int LastCol() const = 0;
+
+    // A CellType; any position outside the bounds is kCellEmpty.
+    virtual int CellType(int row, int col) const = 0;
+    // The string of a string cell, NUL-terminated UTF-8 (NUL characters of the file removed);
+    // nullptr for every other cell. `length` (optional) receives its byte count.
+    virtual const char* ReadStr(int row, int col, std::size_t* length = nullptr) const = 0;
+    // Nonzero for a true boolean cell.
+    virtual int ReadBool(int row, int col) const = 0;
+    // The number of a number cell (0 otherwise); `format` (optional) receives the cell's format
+    // (never nullptr for a cell inside the bounds: cells without a style get the default one).
+    virtual double ReadNum(int row, int col, const Format** format = nullptr) const = 0;
+    // The cell's format, or nullptr outside the bounds.
+    virtual const Format* CellFormat(int row, int col) const = 0;
+    // Nonzero when the cell is a number whose format is a date or time format.
+    virtual int IsDate(int row, int col) const = 0;
+
+    // A source column's width in characters (the file's default when it sets none) and
+    // whether it is hidden.
+    virtual double ColWidth(int col) const = 0;
+    virtual int ColHidden(int col) const = 0;
+};
+
+class Book {
+public:
+    virtual ~Book() = default;
+
+    // An empty book of the given kind.
+    static std::unique_ptr<Book> Create(BookKind kind);
+
+    virtual BookKind Kind() const = 0;
+
+    // Loads `path`. `tempPath` names a fresh temporary file the loader may use (or ignore).
+    // Returns 1 when loaded, 0 on failure; a file of the other kind fails with a text that
+    // contains "not a xls".
+    virtual int Load(const std::string& path, const std::string& tempPath) = 0;
+    // The text of the last failure (empty when there was none).
+    virtual const std::string& ErrorMessage() const = 0;
+
+    virtual int SheetCount() const = 0;
+    // nullptr when index is out of range.
+    virtual Sheet* GetSheet(int index) = 0;
+
+    // The format string stored for a number-format id (custom ids, and built-in ids whose
+    // string the file itself stores), or nullptr.
+    virtual const char* CustomNumFormat(int id) const = 0;
+
+    // True when the book uses the 1904 date system.
+    virtual bool Date1904() const = 0;
+    // Splits a date number in the book's date system. Returns 0 for a value outside the
+    // representable range (negative, or past year 9999).
+    int DateUnpack(double value, DateParts* parts) const;
+    // The date number of a point in time in the book's date system.
+    double DatePack(int year, int month, int day, int hour, int minute, int second,
+                    int millisecond) const;
+};
+
+// The date test shared by both readers: built-in ids 14-22, 27-36, 45-47, 50-58, and custom
+// format strings with d, m, y, h or s outside quotes, [brackets] and backslash escapes.
+bool IsDateFormat(int numFormatId, const char* formatString);
+
+// Date arithmetic of the two systems. The 1900 system counts the phantom 29 February 1900
+// (serial 60); the 1904 system starts at 1 January 1904 = 0.
+int UnpackDate(double value, bool date1904, DateParts* parts);
+double PackDate(const DateParts& parts, bool date1904);
+
+}  // namespace tabrix
