@@ -1,0 +1,41 @@
+// The text of one cell as every writer, filter and key sees it, and two small text stamps.
+//
+// The texts are UTF-8 and written into a caller's std::string, which is replaced (never
+// appended to) and grows as needed: no cell text is ever cut.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "platform/locale_dates.h"
+#include "source/source_table.h"
+
+namespace tabrix {
+
+// The text of cell (row, column) of the book's selected sheet: strings as they are, "TRUE" /
+// "FALSE", numbers by their format (whole percent, zero-padded codes, needless zeros dropped),
+// dates in the user's short date form and, for time formats, the time with seconds. Empty for
+// a cell without a value, outside the sheet, or when the book holds no sheet.
+void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out);
+
+// The same for date columns of delimited output with an explicit date order: the date part
+// from `dateOrder` ('0' m/d/y, '1' d/m/y, '2' y/m/d) and settings.dateSeparator; numbers as
+// "%.0f" or "%f" (six decimals kept); booleans "True" / "False".
+void CellTextOrdered(const OpenBook& openBook, std::int32_t row, std::int32_t column,
+                     std::string& out, char dateOrder);
+
+// The log's time stamp of a local time, by settings.dateOrder and settings.dateSeparator;
+// empty when settings.logTimeStamps is 0.
+void StampText(const std::tm& localTime, std::string& out);
+
+// 1 + the last column below `limit` of `row` that holds a number, string or boolean, or 0
+// when none does; the walk gives up after 101 consecutive cells without a value.
+std::int32_t UsedCellSpan(const OpenBook& openBook, std::int32_t row, std::int32_t limit);
+
+// The user's short date form used by CellText. Until set, the current LC_TIME locale's (read
+// at first use, so after the program's setlocale).
+const LocaleDateFormat& UserDateFormat();
+void SetUserDateFormat(const LocaleDateFormat& format);
+
+}  // namespace tabrix
