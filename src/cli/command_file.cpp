@@ -19,7 +19,8 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
             inQuotes = !inQuotes;
             inArgument = true;  // "" is an empty argument
         } else if ((c == ' ' || c == '\t') && !inQuotes) {
-            if (inArgument) arguments.push_back(std::move(current));
+            if (inArgument)
+                arguments.push_back(std::move(current));
             current.clear();
             inArgument = false;
         } else {
@@ -27,7 +28,8 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
             inArgument = true;
         }
     }
-    if (inArgument) arguments.push_back(std::move(current));
+    if (inArgument)
+        arguments.push_back(std::move(current));
     return arguments;
 }
 

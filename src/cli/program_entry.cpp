@@ -38,7 +38,8 @@ int RunHistoryCommands(const std::vector<std::string>& arguments) {
     }
     for (const std::string& argument : arguments) {
         const bool add = StartsWithNoCase(argument, kHistoryToAdd);
-        if (!add && !StartsWithNoCase(argument, kHistoryTo)) continue;
+        if (!add && !StartsWithNoCase(argument, kHistoryTo))
+            continue;
         const std::string path = argument.substr(add ? kHistoryToAdd.size() : kHistoryTo.size());
         if (!ExportHistory(path, add)) {
             std::string reason;
@@ -53,7 +54,8 @@ int RunHistoryCommands(const std::vector<std::string>& arguments) {
 
 bool OnlyHistoryCommands(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments)
-        if (!IsHistoryCommand(argument)) return false;
+        if (!IsHistoryCommand(argument))
+            return false;
     return !arguments.empty();
 }
 
@@ -79,7 +81,8 @@ int ProgramEntry(const std::vector<std::string>& arguments) {
 
     // Exact and alone: no settings are read or written.
     if (arguments.size() == 1 && arguments[0] == "/uninstall") {
-        if (ShellOpen(TABRIX_UNINSTALL_URL)) return kExitConverted;
+        if (ShellOpen(TABRIX_UNINSTALL_URL))
+            return kExitConverted;
         ShowMessage(std::string("cannot open ") + TABRIX_UNINSTALL_URL);
         return kExitNothingDone;
     }
@@ -104,7 +107,8 @@ int ProgramEntry(const std::vector<std::string>& arguments) {
     LoadRegistrySettings();
 
     int status = kExitConverted;
-    if (!arguments.empty() && !RunHistoryCommands(arguments)) status = kExitPartlyFailed;
+    if (!arguments.empty() && !RunHistoryCommands(arguments))
+        status = kExitPartlyFailed;
 
     const LocaleDateFormat dates = CurrentLocaleDateFormat();
     settings.dateOrder = dates.order;
@@ -126,7 +130,8 @@ int ProgramEntry(const std::vector<std::string>& arguments) {
     } else {
         status = CommandLineBatch(arguments);
     }
-    if (status == kExitSourceFailed) return status;  // the batch ended at once: nothing saved
+    if (status == kExitSourceFailed)
+        return status;  // the batch ended at once: nothing saved
 
     SaveRegistrySettings();
     return status;

@@ -4,7 +4,9 @@
 
 namespace tabrix {
 
-std::string BannerText() { return "Tabrix v" TABRIX_VERSION; }
+std::string BannerText() {
+    return "Tabrix v" TABRIX_VERSION;
+}
 
 std::string UsageText() {
     return BannerText() + R"( - converts Excel workbooks (.xls, .xlsx, .xlsm) into other formats

@@ -7,8 +7,8 @@
 namespace tabrix {
 
 struct ColumnInfo {
-    std::string name;    // at most 254 characters
-    char type = 'C';     // type letter
+    std::string name;           // at most 254 characters
+    char type = 'C';            // type letter
     std::int32_t width = 0;     // 0 = keep the measured width
     std::int32_t decimals = 0;  // used only with type 'N'
 };

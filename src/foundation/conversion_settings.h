@@ -38,7 +38,7 @@ struct ConversionSettings {
     ItemList<TextBuffer> columnNames;
     ItemList<TextBuffer> columnNewNames;  // parallel to columnNames
     std::int32_t excludeListed = 0;
-    std::vector<std::int32_t> columnOrder;      // per output position: the source column
+    std::vector<std::int32_t> columnOrder;  // per output position: the source column
     std::int32_t columnOrderCount = 0;
     std::vector<std::int32_t> excludedColumns;  // per output position: 1 = left out
     ItemList<ColumnInfo> typeList;
@@ -67,7 +67,7 @@ struct ConversionSettings {
     // two form a one-character text), the date order and the date separator.
     char quoteChar = 0;  // 0 = none
     char quoteTerminator = 0;
-    char dateOrder = '0';      // '0' m/d/y, '1' d/m/y, '2' y/m/d
+    char dateOrder = '0';  // '0' m/d/y, '1' d/m/y, '2' y/m/d
     char dateSeparator = '/';
     std::int32_t allQuotes = 0;
     std::string lineEnd = "\r\n";
@@ -89,11 +89,11 @@ struct ConversionSettings {
     std::int32_t goEvery = 100;
 
     // HTML
-    std::string htmlTitle;        // up to 257 characters
-    std::string htmlTextColor;    // up to 19 characters
-    std::string htmlBackground;   // up to 19 characters
-    std::uint32_t htmlTextColorRgb = 0;           // 0x00BBGGRR
-    std::uint32_t htmlBackgroundRgb = 0xFFFFFF;   // 0x00BBGGRR
+    std::string htmlTitle;                       // up to 257 characters
+    std::string htmlTextColor;                   // up to 19 characters
+    std::string htmlBackground;                  // up to 19 characters
+    std::uint32_t htmlTextColorRgb = 0;          // 0x00BBGGRR
+    std::uint32_t htmlBackgroundRgb = 0xFFFFFF;  // 0x00BBGGRR
     std::int32_t htmlAsForm = 0;
     std::int32_t numberRows = 0;
     std::int32_t htmlPaging = 0;

@@ -9,12 +9,12 @@ namespace tabrix {
 
 // Operator codes and the prefixes that set them.
 enum FilterOperator : std::uint8_t {
-    kFilterMatch = 0,         // no prefix: equals (numbers) or matches (texts)
-    kFilterLessOrEqual = 1,   // "<="
-    kFilterLess = 2,          // "<"
+    kFilterMatch = 0,           // no prefix: equals (numbers) or matches (texts)
+    kFilterLessOrEqual = 1,     // "<="
+    kFilterLess = 2,            // "<"
     kFilterGreaterOrEqual = 3,  // ">="
-    kFilterGreater = 4,       // ">"
-    kFilterNot = 5,           // "!": does not equal or match
+    kFilterGreater = 4,         // ">"
+    kFilterNot = 5,             // "!": does not equal or match
 };
 
 struct FilterCondition {

@@ -14,7 +14,7 @@ template <typename T>
 class ItemArray {
     static_assert(std::is_trivially_copyable_v<T>, "ItemArray holds pointers or integers");
 
-public:
+  public:
     // `capacity` slots (not cleared), count 0, append mode.
     ItemArray(std::uint32_t initialCapacity, std::int32_t growStep)
         : capacity(initialCapacity),
@@ -27,15 +27,18 @@ public:
         lastAdded = item;
         if (mruMode) {
             // REQUIRES: capacity >= 2.
-            if (count < capacity) ++count;
-            for (std::uint32_t k = count - 1; k >= 1; --k) items[k] = items[k - 1];
+            if (count < capacity)
+                ++count;
+            for (std::uint32_t k = count - 1; k >= 1; --k)
+                items[k] = items[k - 1];
             items[0] = item;
             return;
         }
         if (count + 1 > capacity) {
             const std::uint32_t grown = capacity + static_cast<std::uint32_t>(growBy);
             auto slots = std::make_unique<T[]>(grown);  // cleared
-            for (std::uint32_t i = 0; i < count; ++i) slots[i] = items[i];
+            for (std::uint32_t i = 0; i < count; ++i)
+                slots[i] = items[i];
             items = std::move(slots);
             capacity = grown;
         }
@@ -52,7 +55,8 @@ public:
     // count := capacity, slot i := start + i.
     void FillIdentity(T start) {
         count = capacity;
-        for (std::uint32_t i = 0; i < capacity; ++i) items[i] = static_cast<T>(start + i);
+        for (std::uint32_t i = 0; i < capacity; ++i)
+            items[i] = static_cast<T>(start + i);
     }
 
     T& operator[](std::uint32_t i) { return items[i]; }

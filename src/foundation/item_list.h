@@ -11,7 +11,7 @@ namespace tabrix {
 
 template <typename T>
 class ItemList {
-public:
+  public:
     using ReleaseFunction = void (*)(T* item);
 
     struct Node {
@@ -50,7 +50,8 @@ public:
 
     // Moves the cursor to the next node; false (nothing changed) at the end or without cursor.
     bool Next() {
-        if (!cursor || !cursor->next) return false;
+        if (!cursor || !cursor->next)
+            return false;
         prev = cursor;
         cursor = cursor->next;
         ++index;
@@ -78,7 +79,8 @@ public:
     int ForEach(Function&& fn) {
         Rewind();
         for (std::int32_t i = 0; i < count; ++i) {
-            if (const int result = fn(cursor->item)) return result;
+            if (const int result = fn(cursor->item))
+                return result;
             Next();
         }
         return 0;
@@ -87,13 +89,18 @@ public:
     // Unlinks the current node, releases its item and returns the new count. The cursor moves
     // to the successor or, when there is none, to the node before.
     std::int32_t RemoveCurrent() {
-        if (!cursor) return count;
+        if (!cursor)
+            return count;
         Node* removed = cursor;
         Node* successor = removed->next;
-        if (prev) prev->next = successor;
-        if (removed == first) first = successor;
-        if (removed == last) last = prev;
-        if (release) release(removed->item);
+        if (prev)
+            prev->next = successor;
+        if (removed == first)
+            first = successor;
+        if (removed == last)
+            last = prev;
+        if (release)
+            release(removed->item);
         delete removed;
         if (successor) {
             cursor = successor;
@@ -108,7 +115,8 @@ public:
                 }
             }
         }
-        if (index > 0) --index;
+        if (index > 0)
+            --index;
         --count;
         return count;
     }
@@ -116,14 +124,16 @@ public:
     // Removes every item (releasing each).
     void Clear() {
         Rewind();
-        while (count > 0) RemoveCurrent();
+        while (count > 0)
+            RemoveCurrent();
     }
 
     // Clear(), then deletes the list object itself when freeSelf is set.
     // REQUIRES for freeSelf: the list was allocated with new.
     void Destroy(bool freeSelf) {
         Clear();
-        if (freeSelf) delete this;
+        if (freeSelf)
+            delete this;
     }
 
     T* Current() const { return cursor ? cursor->item : nullptr; }

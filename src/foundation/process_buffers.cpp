@@ -14,7 +14,8 @@ TextBuffer* formatBuffer = nullptr;
 TextBuffer* formatBuffer2 = nullptr;
 
 void AllocateScratchBuffer() {
-    if (!scratchBuffer) scratchBuffer = new TextBuffer(kScratchBufferSize);
+    if (!scratchBuffer)
+        scratchBuffer = new TextBuffer(kScratchBufferSize);
 }
 
 TextBuffer& ScratchBuffer() {
@@ -23,12 +24,14 @@ TextBuffer& ScratchBuffer() {
 }
 
 TextBuffer& FormatBuffer() {
-    if (!formatBuffer) formatBuffer = new TextBuffer(kFormatBufferSize);
+    if (!formatBuffer)
+        formatBuffer = new TextBuffer(kFormatBufferSize);
     return *formatBuffer;
 }
 
 TextBuffer& FormatBuffer2() {
-    if (!formatBuffer2) formatBuffer2 = new TextBuffer(kFormatBufferSize);
+    if (!formatBuffer2)
+        formatBuffer2 = new TextBuffer(kFormatBufferSize);
     return *formatBuffer2;
 }
 

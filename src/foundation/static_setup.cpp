@@ -25,7 +25,8 @@ void StaticSetUp(ItemList<SourceTable>::ReleaseFunction releaseSourceTable) {
 }
 
 void FreeRecentTexts(ItemArray<TextBuffer*>& list) {
-    for (std::uint32_t i = 0; i < list.count; ++i) delete list[i];
+    for (std::uint32_t i = 0; i < list.count; ++i)
+        delete list[i];
     list.count = 0;
 }
 

@@ -18,7 +18,8 @@ struct TextBuffer {
 
     // Copies the text in; grows the capacity to exactly length + 1 when it is too small.
     void Assign(std::string_view text) {
-        if (capacity < text.size() + 1) capacity = static_cast<std::uint32_t>(text.size() + 1);
+        if (capacity < text.size() + 1)
+            capacity = static_cast<std::uint32_t>(text.size() + 1);
         data.assign(text);
     }
 

@@ -14,44 +14,57 @@ bool wideInput = false;
 
 namespace {
 
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 }  // namespace
 
 std::size_t FindNoCase(std::string_view text, std::string_view pattern) {
-    if (pattern.empty()) return 0;
-    if (pattern.size() > text.size()) return kNotFound;
+    if (pattern.empty())
+        return 0;
+    if (pattern.size() > text.size())
+        return kNotFound;
     for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
         std::size_t k = 0;
-        while (k < pattern.size() && FoldAscii(text[i + k]) == FoldAscii(pattern[k])) ++k;
-        if (k == pattern.size()) return i;
+        while (k < pattern.size() && FoldAscii(text[i + k]) == FoldAscii(pattern[k]))
+            ++k;
+        if (k == pattern.size())
+            return i;
     }
     return kNotFound;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
     return true;
 }
 
 void TrimLeft(std::string& text) {
     std::size_t n = 0;
-    while (n < text.size() && text[n] == ' ') ++n;
+    while (n < text.size() && text[n] == ' ')
+        ++n;
     text.erase(0, n);
 }
 
 void TrimRight(std::string& text) {
     std::size_t n = text.size();
-    while (n > 0 && text[n - 1] == ' ') --n;
+    while (n > 0 && text[n - 1] == ' ')
+        --n;
     text.resize(n);
 }
 
-std::size_t FindLastDot(std::string_view text) { return text.rfind('.'); }
+std::size_t FindLastDot(std::string_view text) {
+    return text.rfind('.');
+}
 
 std::size_t SkipQuoted(std::string_view text) {
-    if (text.empty() || text[0] != '"') return 0;
+    if (text.empty() || text[0] != '"')
+        return 0;
     const std::size_t close = text.find('"', 1);
     return close == kNotFound ? text.size() : close + 1;
 }
@@ -67,19 +80,23 @@ int GetListField(std::string& destination, std::string_view list, int n, char se
         if (k == n) {
             if (found != kNotFound) {
                 std::string_view field = rest.substr(start, found > start ? found - start : 0);
-                if (!field.empty() && field.back() == '"') field.remove_suffix(1);
+                if (!field.empty() && field.back() == '"')
+                    field.remove_suffix(1);
                 destination.assign(field);
             } else {
                 destination.assign(rest.substr(start));
                 TrimRight(destination);
-                if (!destination.empty() && destination.back() == '"') destination.pop_back();
+                if (!destination.empty() && destination.back() == '"')
+                    destination.pop_back();
             }
             break;
         }
-        if (found == kNotFound) break;
+        if (found == kNotFound)
+            break;
         p += found + 1;
     }
-    if (settings.oemText) destination = DecodeOem(destination);
+    if (settings.oemText)
+        destination = DecodeOem(destination);
     return 0;
 }
 
@@ -89,7 +106,8 @@ std::size_t ReadLine(std::FILE* file, std::string& destination, std::size_t maxi
     bool sawLineFeed = false;
     while (count < maximum) {
         const int c = std::fgetc(file);
-        if (c == EOF) break;
+        if (c == EOF)
+            break;
         ++count;
         if (c == '\n') {
             sawLineFeed = true;
@@ -99,7 +117,8 @@ std::size_t ReadLine(std::FILE* file, std::string& destination, std::size_t maxi
     }
     (void)sawLineFeed;
     if (!wideInput) {
-        if (!destination.empty() && destination.back() == '\r') destination.pop_back();
+        if (!destination.empty() && destination.back() == '\r')
+            destination.pop_back();
         if (destination.size() >= 4 && static_cast<unsigned char>(destination[0]) == 0xFF &&
             static_cast<unsigned char>(destination[1]) == 0xFE && destination[3] == '\0') {
             wideInput = true;
@@ -111,7 +130,8 @@ std::size_t ReadLine(std::FILE* file, std::string& destination, std::size_t maxi
     }
     // UTF-16LE: the line feed's high byte opens the next piece, the CR is two bytes long.
     std::string_view units = destination;
-    if (!units.empty() && units[0] == '\0') units.remove_prefix(1);
+    if (!units.empty() && units[0] == '\0')
+        units.remove_prefix(1);
     if (units.size() >= 2 && units[units.size() - 2] == '\r' && units.back() == '\0')
         units.remove_suffix(2);
     else if (!units.empty() && units.back() == '\r')
@@ -122,7 +142,8 @@ std::size_t ReadLine(std::FILE* file, std::string& destination, std::size_t maxi
 
 std::size_t ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement,
                        std::string* output) {
-    if (text.empty() || find.empty()) return 0;
+    if (text.empty() || find.empty())
+        return 0;
     std::string result;
     std::size_t from = 0;
     std::size_t occurrences = 0;
@@ -132,10 +153,12 @@ std::size_t ReplaceAll(std::string_view text, std::string_view find, std::string
         from = at + find.size();
         ++occurrences;
     }
-    if (occurrences == 0) return 0;
+    if (occurrences == 0)
+        return 0;
     result.append(text, from);
     const std::size_t length = result.size();
-    if (output) *output = std::move(result);
+    if (output)
+        *output = std::move(result);
     return length;
 }
 
@@ -146,17 +169,20 @@ void CopyToken(std::string_view source, std::string& destination, std::size_t* l
            source[n] != '\n')
         ++n;
     destination.assign(source.substr(0, n));
-    if (lengthOut) *lengthOut = n + 1;
+    if (lengthOut)
+        *lengthOut = n + 1;
 }
 
 int CountChar(std::string_view text, char c) {
     int count = 0;
-    for (const char x : text) count += x == c;
+    for (const char x : text)
+        count += x == c;
     return count;
 }
 
 std::int64_t SeekFile(std::FILE* file, std::int64_t offset, int origin) {
-    if (fseeko(file, static_cast<off_t>(offset), origin) != 0) return -1;
+    if (fseeko(file, static_cast<off_t>(offset), origin) != 0)
+        return -1;
     return static_cast<std::int64_t>(ftello(file));
 }
 

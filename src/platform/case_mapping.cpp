@@ -40,16 +40,22 @@ std::string MapText(std::string_view text, Map map) {
 }  // namespace
 
 char32_t UpperChar(char32_t cp) {
-    if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
+    if (cp < 0x80)
+        return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
     return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), CaseLocale()));
 }
 
 char32_t LowerChar(char32_t cp) {
-    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    if (cp < 0x80)
+        return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
     return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), CaseLocale()));
 }
 
-std::string UpperCase(std::string_view text) { return MapText(text, UpperChar); }
-std::string LowerCase(std::string_view text) { return MapText(text, LowerChar); }
+std::string UpperCase(std::string_view text) {
+    return MapText(text, UpperChar);
+}
+std::string LowerCase(std::string_view text) {
+    return MapText(text, LowerChar);
+}
 
 }  // namespace tabrix

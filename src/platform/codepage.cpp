@@ -18,21 +18,38 @@ std::string CodePageFromEnvironment(const char* variable, const char* fallback) 
     return (value && *value) ? value : fallback;
 }
 
-// One converter per direction and code page, opened on first use and kept for the process:
+// One converter per direction and code page, opened on first use and closed at exit:
 // outputs encode every field, so opening per call would dominate.
+class ConverterCache {
+  public:
+    ~ConverterCache() {
+        for (auto& [key, cd] : converters_)
+            if (cd != reinterpret_cast<iconv_t>(-1))
+                iconv_close(cd);
+    }
+    iconv_t Get(const std::string& to, const std::string& from) {
+        auto key = std::make_pair(to, from);
+        auto found = converters_.find(key);
+        if (found != converters_.end())
+            return found->second;
+        iconv_t cd = iconv_open(to.c_str(), from.c_str());
+        converters_.emplace(std::move(key), cd);
+        return cd;
+    }
+
+  private:
+    std::map<std::pair<std::string, std::string>, iconv_t> converters_;
+};
+
 iconv_t Converter(const std::string& to, const std::string& from) {
-    static std::map<std::pair<std::string, std::string>, iconv_t> converters;
-    auto key = std::make_pair(to, from);
-    auto found = converters.find(key);
-    if (found != converters.end()) return found->second;
-    iconv_t cd = iconv_open(to.c_str(), from.c_str());
-    converters.emplace(std::move(key), cd);
-    return cd;
+    static ConverterCache cache;
+    return cache.Get(to, from);
 }
 
 bool IsAscii(std::string_view text) {
     for (unsigned char c : text)
-        if (c >= 0x80) return false;
+        if (c >= 0x80)
+            return false;
     return true;
 }
 
@@ -49,7 +66,8 @@ const std::string& OemCodePage() {
 }
 
 std::string EncodeToCodePage(std::string_view utf8, const std::string& codePage) {
-    if (IsAscii(utf8)) return std::string(utf8);
+    if (IsAscii(utf8))
+        return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     iconv_t cd = Converter(codePage, "UTF-8");
@@ -68,7 +86,8 @@ std::string EncodeToCodePage(std::string_view utf8, const std::string& codePage)
         // Convert this one character; a failure means the code page has no byte for it.
         char in[4];
         std::size_t inLeft = pos - start;
-        for (std::size_t i = 0; i < inLeft; ++i) in[i] = utf8[start + i];
+        for (std::size_t i = 0; i < inLeft; ++i)
+            in[i] = utf8[start + i];
         char buffer[8];
         char* inPtr = in;
         char* outPtr = buffer;
@@ -84,7 +103,8 @@ std::string EncodeToCodePage(std::string_view utf8, const std::string& codePage)
 }
 
 std::string DecodeFromCodePage(std::string_view bytes, const std::string& codePage) {
-    if (IsAscii(bytes)) return std::string(bytes);
+    if (IsAscii(bytes))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() * 2);
     iconv_t cd = Converter("UTF-8", codePage);

@@ -18,9 +18,17 @@ std::string EncodeToCodePage(std::string_view utf8, const std::string& codePage)
 // leaves ASCII as it is and turns other bytes into U+FFFD.
 std::string DecodeFromCodePage(std::string_view bytes, const std::string& codePage);
 
-inline std::string EncodeAnsi(std::string_view utf8) { return EncodeToCodePage(utf8, AnsiCodePage()); }
-inline std::string DecodeAnsi(std::string_view bytes) { return DecodeFromCodePage(bytes, AnsiCodePage()); }
-inline std::string EncodeOem(std::string_view utf8) { return EncodeToCodePage(utf8, OemCodePage()); }
-inline std::string DecodeOem(std::string_view bytes) { return DecodeFromCodePage(bytes, OemCodePage()); }
+inline std::string EncodeAnsi(std::string_view utf8) {
+    return EncodeToCodePage(utf8, AnsiCodePage());
+}
+inline std::string DecodeAnsi(std::string_view bytes) {
+    return DecodeFromCodePage(bytes, AnsiCodePage());
+}
+inline std::string EncodeOem(std::string_view utf8) {
+    return EncodeToCodePage(utf8, OemCodePage());
+}
+inline std::string DecodeOem(std::string_view bytes) {
+    return DecodeFromCodePage(bytes, OemCodePage());
+}
 
 }  // namespace tabrix

@@ -66,15 +66,17 @@ LocaleDateFormat DateFormatFromPattern(const std::string& rawPattern) {
         if (c == '%' && i + 1 < pattern.size()) {
             std::size_t j = i + 1;
             // Flags and modifiers of glibc (%-d, %Ey, %Od) come before the conversion.
-            while (j < pattern.size() && (pattern[j] == '-' || pattern[j] == '_' ||
-                                          pattern[j] == '0' || pattern[j] == '^' ||
-                                          pattern[j] == '#' || pattern[j] == 'E' ||
-                                          pattern[j] == 'O'))
+            while (j < pattern.size() &&
+                   (pattern[j] == '-' || pattern[j] == '_' || pattern[j] == '0' ||
+                    pattern[j] == '^' || pattern[j] == '#' || pattern[j] == 'E' ||
+                    pattern[j] == 'O'))
                 ++j;
-            if (j >= pattern.size()) break;
+            if (j >= pattern.size())
+                break;
             const char conversion = pattern[j];
             const Field field = FieldOf(conversion);
-            if (field != Field::kNone && found < 3) order[found++] = field;
+            if (field != Field::kNone && found < 3)
+                order[found++] = field;
             shortForm.push_back('%');
             shortForm.append(pattern, i + 1, j - i - 1);
             shortForm.push_back(conversion == 'y' ? 'Y' : conversion);
@@ -94,7 +96,8 @@ LocaleDateFormat DateFormatFromPattern(const std::string& rawPattern) {
     } else {
         result.order = '0';
     }
-    if (!shortForm.empty()) result.shortForm = shortForm;
+    if (!shortForm.empty())
+        result.shortForm = shortForm;
     return result;
 }
 

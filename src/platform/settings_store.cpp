@@ -1,8 +1,8 @@
 #include "platform/settings_store.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,10 +21,12 @@ const std::string kSectionLine = std::string("[") + SettingsStore::kKeyName + "]
 std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return lines;
+    if (!in)
+        return lines;
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines.push_back(std::move(line));
     }
     return lines;
@@ -32,14 +34,17 @@ std::vector<std::string> ReadLines(const std::string& path) {
 
 // A value line: "NAME"=VALUE. Returns false for anything else.
 bool SplitValueLine(const std::string& line, std::string* name, std::string* value) {
-    if (line.size() < 4 || line[0] != '"') return false;
+    if (line.size() < 4 || line[0] != '"')
+        return false;
     std::string parsed;
     std::size_t i = 1;
     for (; i < line.size() && line[i] != '"'; ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        if (line[i] == '\\' && i + 1 < line.size())
+            ++i;
         parsed.push_back(line[i]);
     }
-    if (i + 1 >= line.size() || line[i + 1] != '=') return false;
+    if (i + 1 >= line.size() || line[i + 1] != '=')
+        return false;
     *name = std::move(parsed);
     *value = line.substr(i + 2);
     return true;
@@ -69,15 +74,19 @@ std::string Quote(const std::string& text) {
 }
 
 bool Unquote(const std::string& encoded, std::string* text) {
-    if (encoded.size() < 2 || encoded.front() != '"' || encoded.back() != '"') return false;
+    if (encoded.size() < 2 || encoded.front() != '"' || encoded.back() != '"')
+        return false;
     std::string out;
     for (std::size_t i = 1; i + 1 < encoded.size(); ++i) {
         char c = encoded[i];
         if (c == '\\') {
-            if (i + 2 >= encoded.size()) return false;  // a lone backslash before the end quote
+            if (i + 2 >= encoded.size())
+                return false;  // a lone backslash before the end quote
             c = encoded[++i];
-            if (c == 'n') c = '\n';
-            if (c == 'r') c = '\r';
+            if (c == 'n')
+                c = '\n';
+            if (c == 'r')
+                c = '\r';
         } else if (c == '"') {
             return false;
         }
@@ -88,9 +97,12 @@ bool Unquote(const std::string& encoded, std::string* text) {
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -104,14 +116,15 @@ std::map<std::string, std::string> ValuesOf(const std::vector<std::string>& line
             continue;
         }
         std::string name, value;
-        if (inSection && SplitValueLine(line, &name, &value)) values[name] = value;
+        if (inSection && SplitValueLine(line, &name, &value))
+            values[name] = value;
     }
     return values;
 }
 
 // Holds an exclusive flock on <path>.lock for its lifetime.
 class FileLock {
-public:
+  public:
     explicit FileLock(const std::string& path) {
         fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
@@ -120,13 +133,14 @@ public:
         }
     }
     ~FileLock() {
-        if (fd_ >= 0) close(fd_);  // closing releases the lock
+        if (fd_ >= 0)
+            close(fd_);  // closing releases the lock
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool Held() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -134,7 +148,8 @@ bool WriteWhole(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) return false;
+        if (n <= 0)
+            return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -142,25 +157,33 @@ bool WriteWhole(int fd, const std::string& text) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { Reload(); }
+SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
+    Reload();
+}
 
-void SettingsStore::Reload() { values_ = ValuesOf(ReadLines(path_)); }
+void SettingsStore::Reload() {
+    values_ = ValuesOf(ReadLines(path_));
+}
 
 int SettingsStore::ReadString(const std::string& name, std::string* value) const {
     const auto found = values_.find(name);
-    if (found == values_.end()) return 0;
+    if (found == values_.end())
+        return 0;
     return Unquote(found->second, value) ? 1 : 0;
 }
 
 int SettingsStore::ReadDword(const std::string& name, std::uint32_t* value) const {
     const auto found = values_.find(name);
-    if (found == values_.end()) return 0;
+    if (found == values_.end())
+        return 0;
     const std::string& text = found->second;
-    if (text.size() != 14 || text.compare(0, 6, "dword:") != 0) return 0;
+    if (text.size() != 14 || text.compare(0, 6, "dword:") != 0)
+        return 0;
     std::uint32_t result = 0;
     for (std::size_t i = 6; i < text.size(); ++i) {
         const int digit = HexDigit(text[i]);
-        if (digit < 0) return 0;
+        if (digit < 0)
+            return 0;
         result = (result << 4) | static_cast<std::uint32_t>(digit);
     }
     *value = result;
@@ -169,20 +192,25 @@ int SettingsStore::ReadDword(const std::string& name, std::uint32_t* value) cons
 
 int SettingsStore::ReadBinary(const std::string& name, std::vector<std::uint8_t>* value) const {
     const auto found = values_.find(name);
-    if (found == values_.end()) return 0;
+    if (found == values_.end())
+        return 0;
     const std::string& text = found->second;
-    if (text.compare(0, 4, "hex:") != 0) return 0;
+    if (text.compare(0, 4, "hex:") != 0)
+        return 0;
     std::vector<std::uint8_t> bytes;
     std::size_t i = 4;
     while (i < text.size()) {
-        if (i + 1 >= text.size()) return 0;
+        if (i + 1 >= text.size())
+            return 0;
         const int high = HexDigit(text[i]);
         const int low = HexDigit(text[i + 1]);
-        if (high < 0 || low < 0) return 0;
+        if (high < 0 || low < 0)
+            return 0;
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
         i += 2;
         if (i < text.size()) {
-            if (text[i] != ',') return 0;
+            if (text[i] != ',')
+                return 0;
             ++i;
         }
     }
@@ -212,12 +240,15 @@ int SettingsStore::WriteBinary(const std::string& name, const std::vector<std::u
 
 int SettingsStore::WriteValue(const std::string& name, const std::string& encodedValue) {
     const std::string folder = FolderOf(path_);
-    if (!CreateFolderPath(folder)) return 0;
+    if (!CreateFolderPath(folder))
+        return 0;
     FileLock lock(path_);
-    if (!lock.Held()) return 0;
+    if (!lock.Held())
+        return 0;
 
     std::vector<std::string> lines = ReadLines(path_);
-    if (lines.empty() || lines[0] != "REGEDIT4") lines.insert(lines.begin(), {"REGEDIT4", ""});
+    if (lines.empty() || lines[0] != "REGEDIT4")
+        lines.insert(lines.begin(), {"REGEDIT4", ""});
 
     const std::string newLine = Quote(name) + "=" + encodedValue;
     bool inSection = false;
@@ -227,10 +258,12 @@ int SettingsStore::WriteValue(const std::string& name, const std::string& encode
         const std::string& line = lines[i];
         if (!line.empty() && line[0] == '[') {
             inSection = line == kSectionLine;
-            if (inSection) sectionEnd = i + 1;
+            if (inSection)
+                sectionEnd = i + 1;
             continue;
         }
-        if (!inSection) continue;
+        if (!inSection)
+            continue;
         std::string lineName, lineValue;
         if (SplitValueLine(line, &lineName, &lineValue)) {
             if (lineName == name && !replaced) {
@@ -244,7 +277,8 @@ int SettingsStore::WriteValue(const std::string& name, const std::string& encode
     }
     if (!replaced) {
         if (sectionEnd == std::string::npos) {
-            if (!lines.back().empty()) lines.push_back("");
+            if (!lines.back().empty())
+                lines.push_back("");
             lines.push_back(kSectionLine);
             lines.push_back(newLine);
         } else {
@@ -253,11 +287,13 @@ int SettingsStore::WriteValue(const std::string& name, const std::string& encode
     }
 
     std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
 
     std::string temp = path_ + ".XXXXXX";
     const int fd = mkstemp(temp.data());
-    if (fd < 0) return 0;
+    if (fd < 0)
+        return 0;
     const bool written = WriteWhole(fd, text) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
     close(fd);
     if (!written || rename(temp.c_str(), path_.c_str()) != 0) {

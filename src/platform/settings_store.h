@@ -21,7 +21,7 @@
 namespace tabrix {
 
 class SettingsStore {
-public:
+  public:
     static constexpr const char* kKeyName = "HKEY_CURRENT_USER\\SOFTWARE\\tabrixapp";
 
     explicit SettingsStore(std::string path);
@@ -41,7 +41,7 @@ public:
     int WriteDword(const std::string& name, std::uint32_t value);
     int WriteBinary(const std::string& name, const std::vector<std::uint8_t>& value);
 
-private:
+  private:
     int WriteValue(const std::string& name, const std::string& encodedValue);
 
     std::string path_;

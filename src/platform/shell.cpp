@@ -16,13 +16,15 @@ int ShellOpen(const std::string& target) {
     std::string argument = target;
     char* argv[] = {program, argument.data(), nullptr};
     const pid_t child = fork();
-    if (child < 0) return 0;
+    if (child < 0)
+        return 0;
     if (child == 0) {
         pid_t opener;
         _exit(posix_spawnp(&opener, program, nullptr, nullptr, argv, environ) == 0 ? 0 : 1);
     }
     int status = 0;
-    if (waitpid(child, &status, 0) < 0) return 0;
+    if (waitpid(child, &status, 0) < 0)
+        return 0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
 }
 

@@ -6,7 +6,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -50,7 +52,8 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = kReplacement;
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -73,20 +76,23 @@ bool IsValidUtf8(std::string_view text) {
     while (pos < text.size()) {
         const std::size_t start = pos;
         const char32_t cp = DecodeUtf8(text, pos);
-        if (cp == kReplacement && pos == start + 1) return false;
+        if (cp == kReplacement && pos == start + 1)
+            return false;
     }
     return true;
 }
 
 std::size_t CharCount(std::string_view text) {
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++count) DecodeUtf8(text, pos);
+    for (std::size_t pos = 0; pos < text.size(); ++count)
+        DecodeUtf8(text, pos);
     return count;
 }
 
 std::size_t ByteLengthOfChars(std::string_view text, std::size_t chars) {
     std::size_t pos = 0;
-    for (std::size_t n = 0; n < chars && pos < text.size(); ++n) DecodeUtf8(text, pos);
+    for (std::size_t n = 0; n < chars && pos < text.size(); ++n)
+        DecodeUtf8(text, pos);
     return pos;
 }
 

@@ -26,13 +26,15 @@ std::vector<std::pair<std::string, std::string>> loadedHistory;
 
 void ReadText(const char* name, std::string& field, std::size_t maxChars) {
     std::string value;
-    if (key->ReadString(name, &value) && CharCount(value) <= maxChars) field = std::move(value);
+    if (key->ReadString(name, &value) && CharCount(value) <= maxChars)
+        field = std::move(value);
 }
 
 template <typename Field>
 void ReadNumber(const char* name, Field& field) {
     std::uint32_t value;
-    if (key->ReadDword(name, &value)) field = static_cast<Field>(value);
+    if (key->ReadDword(name, &value))
+        field = static_cast<Field>(value);
 }
 
 std::string EntryName(const char* prefix, std::uint32_t i) {
@@ -48,7 +50,9 @@ void WriteHistoryEntries() {
 
 }  // namespace
 
-SettingsStore* RegistryKey() { return key.get(); }
+SettingsStore* RegistryKey() {
+    return key.get();
+}
 
 void CloseRegistryKey() {
     key.reset();
@@ -56,7 +60,8 @@ void CloseRegistryKey() {
 }
 
 void LoadRegistrySettings() {
-    if (!key) key = std::make_unique<SettingsStore>(SettingsFilePath());
+    if (!key)
+        key = std::make_unique<SettingsStore>(SettingsFilePath());
     ReadText("SRCPATH", settings.sourcePath, kPathValueChars);
     ReadText("EXPORTPATH", settings.exportPath, kPathValueChars);
     ReadText("LASTSRC", settings.lastSource, kPathValueChars);
@@ -77,7 +82,8 @@ void LoadRegistrySettings() {
     if (key->ReadBinary("RECENTS", &recents) && recents.size() >= 4)
         pairs = recents[0] | (recents[1] << 8) | (recents[2] << 16) |
                 (static_cast<std::uint32_t>(recents[3]) << 24);
-    if (pairs > kRecentCapacity) pairs = kRecentCapacity;
+    if (pairs > kRecentCapacity)
+        pairs = kRecentCapacity;
 
     settings.recentSources.mruMode = 0;
     settings.recentExports.mruMode = 0;
@@ -96,7 +102,8 @@ void LoadRegistrySettings() {
 }
 
 void SaveRegistrySettings() {
-    if (!key) return;
+    if (!key)
+        return;
     key->WriteString("SRCPATH", settings.sourcePath);
     key->WriteString("EXPORTPATH", settings.exportPath);
     key->WriteString("LASTSRC", settings.lastSource);
@@ -127,9 +134,11 @@ void ClearHistory() {
 
 int ExportHistory(const std::string& path, bool append) {
     std::FILE* file = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (!file) return 0;
+    if (!file)
+        return 0;
     bool ok = true;
-    if (append) ok = std::fputs("\r\n", file) >= 0;
+    if (append)
+        ok = std::fputs("\r\n", file) >= 0;
     for (const auto& [source, output] : loadedHistory)
         ok = ok && std::fprintf(file, "%s,%s\r\n", source.c_str(), output.c_str()) >= 0;
     ok = (std::fclose(file) == 0) && ok;
@@ -137,7 +146,8 @@ int ExportHistory(const std::string& path, bool append) {
 }
 
 void UpdateHistory() {
-    if (!key) return;
+    if (!key)
+        return;
     auto& sources = settings.recentSources;
     auto& exports = settings.recentExports;
     if (!settings.lastSource.empty() &&
@@ -153,10 +163,10 @@ void UpdateHistory() {
         WriteHistoryEntries();
     }
     const std::uint32_t count = sources.count;
-    key->WriteBinary("RECENTS", {static_cast<std::uint8_t>(count & 0xFF),
-                                 static_cast<std::uint8_t>((count >> 8) & 0xFF),
-                                 static_cast<std::uint8_t>((count >> 16) & 0xFF),
-                                 static_cast<std::uint8_t>(count >> 24)});
+    key->WriteBinary(
+        "RECENTS",
+        {static_cast<std::uint8_t>(count & 0xFF), static_cast<std::uint8_t>((count >> 8) & 0xFF),
+         static_cast<std::uint8_t>((count >> 16) & 0xFF), static_cast<std::uint8_t>(count >> 24)});
 }
 
 }  // namespace tabrix
