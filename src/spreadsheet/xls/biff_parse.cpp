@@ -1,0 +1,316 @@
+#include "spreadsheet/xls/biff_parse.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+#include "spreadsheet/string_pool.h"
+#include "spreadsheet/xls/biff_ids.h"
+
+namespace tabrix {
+
+namespace {
+
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t U32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+double F64(const std::uint8_t* p) {
+    const std::uint64_t bits =
+        static_cast<std::uint64_t>(U32(p)) | (static_cast<std::uint64_t>(U32(p + 4)) << 32);
+    return std::bit_cast<double>(bits);
+}
+
+// Fails unless the payload holds at least `needed` bytes.
+bool HasLength(const BiffRecord& record, std::size_t needed, std::string* error) {
+    if (record.data.size() >= needed)
+        return true;
+    *error = RecordPlace(record) + ": expected at least " + std::to_string(needed) +
+             " bytes, found " + std::to_string(record.data.size());
+    return false;
+}
+
+int Fail(const BiffRecord& record, const std::string& what, std::string* error) {
+    *error = RecordPlace(record) + ": " + what;
+    return 0;
+}
+
+void ReadCellRef(const std::uint8_t* p, CellRef* cell) {
+    cell->row = U16(p);
+    cell->col = U16(p + 2);
+    cell->xf = U16(p + 4);
+}
+
+}  // namespace
+
+std::string RecordPlace(const BiffRecord& record) {
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "0x%llX", static_cast<unsigned long long>(record.offset));
+    return biff::RecordName(record.id) + " record at offset " + offset;
+}
+
+int ParseBof(const BiffRecord& record, BofRecord* out, std::string* error) {
+    if (!HasLength(record, 4, error))
+        return 0;
+    out->version = U16(record.data.data());
+    out->kind = U16(record.data.data() + 2);
+    return 1;
+}
+
+int ParseBoundSheet(const BiffRecord& record, BiffVersion biff, const CodePage8& codePage,
+                    BoundSheetRecord* out, std::string* error) {
+    if (!HasLength(record, 7, error))
+        return 0;
+    RecordCursor cursor(record);
+    std::uint32_t offset = 0;
+    std::uint8_t visibility = 0;
+    std::uint8_t kind = 0;
+    cursor.U32(&offset);
+    cursor.U8(&visibility);
+    cursor.U8(&kind);
+    out->offset = offset;
+    out->visibility = visibility;
+    out->kind = kind;
+    out->name.clear();
+    const bool ok =
+        biff == 8 ? cursor.Biff8String(1, &out->name) : cursor.Biff5String(1, codePage, &out->name);
+    if (!ok)
+        return Fail(record, "the sheet name runs past the end of the record", error);
+    return 1;
+}
+
+int ParseU16Record(const BiffRecord& record, std::uint16_t* out, std::string* error) {
+    if (!HasLength(record, 2, error))
+        return 0;
+    *out = U16(record.data.data());
+    return 1;
+}
+
+int ParseFormat(const BiffRecord& record, BiffVersion biff, const CodePage8& codePage,
+                FormatRecord* out, std::string* error) {
+    if (!HasLength(record, 3, error))
+        return 0;
+    RecordCursor cursor(record);
+    cursor.U16(&out->id);
+    out->text.clear();
+    const bool ok =
+        biff == 8 ? cursor.Biff8String(2, &out->text) : cursor.Biff5String(1, codePage, &out->text);
+    if (!ok)
+        return Fail(record, "the format string runs past the end of the record", error);
+    return 1;
+}
+
+int ParseXf(const BiffRecord& record, std::uint16_t* numFormatId, std::string* error) {
+    if (!HasLength(record, 4, error))
+        return 0;
+    *numFormatId = U16(record.data.data() + 2);
+    return 1;
+}
+
+int ParseSst(const BiffRecord& record, StringPool* pool, std::string* error) {
+    if (!HasLength(record, 8, error))
+        return 0;
+    RecordCursor cursor(record);
+    std::uint32_t total = 0;
+    std::uint32_t unique = 0;
+    cursor.U32(&total);
+    cursor.U32(&unique);
+    std::string text;
+    for (std::uint32_t i = 0; i < unique; ++i) {
+        // Fewer strings than declared: the declared count is not trusted for anything.
+        if (cursor.Remaining() == 0)
+            break;
+        text.clear();
+        if (!cursor.Biff8String(2, &text)) {
+            return Fail(record,
+                        "shared string " + std::to_string(i) + " runs past the end of the table",
+                        error);
+        }
+        std::uint32_t index;
+        if (!pool->Add(text, &index))
+            return Fail(record, "too many shared strings", error);
+    }
+    return 1;
+}
+
+int ParseNumber(const BiffRecord& record, CellRef* cell, double* value, std::string* error) {
+    if (!HasLength(record, 14, error))
+        return 0;
+    ReadCellRef(record.data.data(), cell);
+    *value = F64(record.data.data() + 6);
+    return 1;
+}
+
+double DecodeRk(std::uint32_t rk) {
+    double value;
+    if (rk & 0x02) {
+        // A signed 30-bit integer in the top bits.
+        value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        value = std::bit_cast<double>(static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32);
+    }
+    return (rk & 0x01) ? value / 100.0 : value;
+}
+
+int ParseRk(const BiffRecord& record, CellRef* cell, double* value, std::string* error) {
+    if (!HasLength(record, 10, error))
+        return 0;
+    ReadCellRef(record.data.data(), cell);
+    *value = DecodeRk(U32(record.data.data() + 6));
+    return 1;
+}
+
+int ParseLabelSst(const BiffRecord& record, CellRef* cell, std::uint32_t* index,
+                  std::string* error) {
+    if (!HasLength(record, 10, error))
+        return 0;
+    ReadCellRef(record.data.data(), cell);
+    *index = U32(record.data.data() + 6);
+    return 1;
+}
+
+int ParseLabel(const BiffRecord& record, BiffVersion biff, const CodePage8& codePage, CellRef* cell,
+               std::string* text, std::string* error) {
+    if (!HasLength(record, 8, error))
+        return 0;
+    ReadCellRef(record.data.data(), cell);
+    RecordCursor cursor(record);
+    cursor.Skip(6);
+    text->clear();
+    const bool ok = biff == 8 ? cursor.Biff8String(2, text) : cursor.Biff5String(2, codePage, text);
+    if (!ok)
+        return Fail(record, "the text runs past the end of the record", error);
+    return 1;
+}
+
+int ParseBlank(const BiffRecord& record, CellRef* cell, std::string* error) {
+    if (!HasLength(record, 6, error))
+        return 0;
+    ReadCellRef(record.data.data(), cell);
+    return 1;
+}
+
+int ParseBoolErr(const BiffRecord& record, CellRef* cell, BoolErrValue* value, std::string* error) {
+    if (!HasLength(record, 8, error))
+        return 0;
+    ReadCellRef(record.data.data(), cell);
+    value->value = record.data[6];
+    value->isError = record.data[7] != 0;
+    return 1;
+}
+
+int ParseFormula(const BiffRecord& record, CellRef* cell, FormulaResult* result,
+                 std::string* error) {
+    // Cell, cached result, options, and the 4 bytes before the formula itself.
+    if (!HasLength(record, 20, error))
+        return 0;
+    const std::uint8_t* p = record.data.data();
+    ReadCellRef(p, cell);
+    const std::uint8_t* value = p + 6;
+    if (value[6] != 0xFF || value[7] != 0xFF) {
+        result->kind = FormulaResult::kNumber;
+        result->number = F64(value);
+        return 1;
+    }
+    switch (value[0]) {
+        case 0:
+            result->kind = FormulaResult::kString;
+            break;
+        case 1:
+            result->kind = FormulaResult::kBoolean;
+            result->byte = value[2] != 0;
+            break;
+        case 3:
+            result->kind = FormulaResult::kEmptyString;
+            break;
+        default:  // 2 is an error value; an unknown kind holds no usable value either
+            result->kind = FormulaResult::kError;
+            result->byte = value[2];
+            break;
+    }
+    return 1;
+}
+
+int ParseString(const BiffRecord& record, BiffVersion biff, const CodePage8& codePage,
+                std::string* text, std::string* error) {
+    if (!HasLength(record, 2, error))
+        return 0;
+    RecordCursor cursor(record);
+    text->clear();
+    const bool ok = biff == 8 ? cursor.Biff8String(2, text) : cursor.Biff5String(2, codePage, text);
+    if (!ok)
+        return Fail(record, "the text runs past the end of the record", error);
+    return 1;
+}
+
+std::uint16_t MulRkRecord::XfAt(std::size_t i) const {
+    return U16(entries.data() + 6 * i);
+}
+
+double MulRkRecord::ValueAt(std::size_t i) const {
+    return DecodeRk(U32(entries.data() + 6 * i + 2));
+}
+
+int ParseMulRk(const BiffRecord& record, MulRkRecord* out, std::string* error) {
+    if (!HasLength(record, 12, error))
+        return 0;
+    const std::size_t size = record.data.size();
+    if ((size - 6) % 6 != 0)
+        return Fail(record, "its length " + std::to_string(size) + " fits no run of cells", error);
+    const std::uint8_t* p = record.data.data();
+    out->row = U16(p);
+    out->firstCol = U16(p + 2);
+    out->count = (size - 6) / 6;
+    const std::uint16_t lastCol = U16(p + size - 2);
+    if (lastCol < out->firstCol || lastCol - out->firstCol + 1u != out->count) {
+        return Fail(record,
+                    "columns " + std::to_string(out->firstCol) + " to " + std::to_string(lastCol) +
+                        " do not match its " + std::to_string(out->count) + " cells",
+                    error);
+    }
+    out->entries = record.data.subspan(4, out->count * 6);
+    return 1;
+}
+
+std::uint16_t MulBlankRecord::XfAt(std::size_t i) const {
+    return U16(entries.data() + 2 * i);
+}
+
+int ParseMulBlank(const BiffRecord& record, MulBlankRecord* out, std::string* error) {
+    if (!HasLength(record, 8, error))
+        return 0;
+    const std::size_t size = record.data.size();
+    if (size % 2 != 0)
+        return Fail(record, "its length " + std::to_string(size) + " fits no run of cells", error);
+    const std::uint8_t* p = record.data.data();
+    out->row = U16(p);
+    out->firstCol = U16(p + 2);
+    out->count = (size - 6) / 2;
+    const std::uint16_t lastCol = U16(p + size - 2);
+    if (lastCol < out->firstCol || lastCol - out->firstCol + 1u != out->count) {
+        return Fail(record,
+                    "columns " + std::to_string(out->firstCol) + " to " + std::to_string(lastCol) +
+                        " do not match its " + std::to_string(out->count) + " cells",
+                    error);
+    }
+    out->entries = record.data.subspan(4, out->count * 2);
+    return 1;
+}
+
+int ParseColInfo(const BiffRecord& record, ColInfoRecord* out, std::string* error) {
+    if (!HasLength(record, 10, error))
+        return 0;
+    const std::uint8_t* p = record.data.data();
+    out->first = U16(p);
+    out->last = U16(p + 2);
+    out->width = U16(p + 4);
+    out->hidden = (U16(p + 8) & 0x0001) != 0;
+    return 1;
+}
+
+}  // namespace tabrix

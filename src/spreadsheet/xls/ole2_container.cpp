@@ -1,0 +1,113 @@
+#include "spreadsheet/xls/ole2_container.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input.h>
+#include <gsf/gsf-utils.h>
+
+#include <cstring>
+
+namespace tabrix {
+
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+// libgsf looks names up case-sensitively; writers differ in the case they use.
+constexpr const char* kWorkbookNames[] = {"Workbook", "WORKBOOK", "workbook",
+                                          "Book",     "BOOK",     "book"};
+
+// Owns one GObject reference.
+template <typename T>
+class GRef {
+  public:
+    explicit GRef(T* object = nullptr) : object_(object) {}
+    GRef(const GRef&) = delete;
+    GRef& operator=(const GRef&) = delete;
+    ~GRef() {
+        if (object_)
+            g_object_unref(object_);
+    }
+    T* get() const { return object_; }
+    void reset(T* object) {
+        if (object_)
+            g_object_unref(object_);
+        object_ = object;
+    }
+
+  private:
+    T* object_;
+};
+
+void InitGsfOnce() {
+    static const bool done = [] {
+        gsf_init();
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+ContainerStatus ReadWorkbookStream(std::span<const std::uint8_t> file,
+                                   std::vector<std::uint8_t>* stream, std::string* error) {
+    stream->clear();
+    if (file.size() < sizeof kSignature ||
+        std::memcmp(file.data(), kSignature, sizeof kSignature) != 0) {
+        *error = file.empty() ? "the file is empty" : "no compound-file signature";
+        return ContainerStatus::kNotCompoundFile;
+    }
+    InitGsfOnce();
+    GRef<GsfInput> input(
+        gsf_input_memory_new(file.data(), static_cast<gsf_off_t>(file.size()), FALSE));
+    if (!input.get()) {
+        *error = "cannot read the compound file";
+        return ContainerStatus::kCorrupt;
+    }
+    GError* gerror = nullptr;
+    GRef<GsfInfile> root(gsf_infile_msole_new(input.get(), &gerror));
+    if (!root.get()) {
+        *error = "broken compound file";
+        if (gerror && gerror->message)
+            *error += std::string(" (") + gerror->message + ")";
+        if (gerror)
+            g_error_free(gerror);
+        return ContainerStatus::kCorrupt;
+    }
+    if (gerror)
+        g_error_free(gerror);
+
+    GRef<GsfInput> workbook;
+    for (const char* name : kWorkbookNames) {
+        workbook.reset(gsf_infile_child_by_name(root.get(), name));
+        if (workbook.get())
+            break;
+    }
+    if (!workbook.get()) {
+        GsfInput* package = gsf_infile_child_by_name(root.get(), "EncryptedPackage");
+        if (package) {
+            g_object_unref(package);
+            *error = "the workbook is encrypted (password-protected)";
+            return ContainerStatus::kEncrypted;
+        }
+        *error = "the compound file holds no Workbook or Book stream";
+        return ContainerStatus::kNoWorkbook;
+    }
+
+    const gsf_off_t size = gsf_input_size(workbook.get());
+    if (size < 0 || static_cast<std::uint64_t>(size) > file.size()) {
+        *error = "the workbook stream declares more bytes than the file holds";
+        return ContainerStatus::kCorrupt;
+    }
+    stream->resize(static_cast<std::size_t>(size));
+    if (size > 0 &&
+        !gsf_input_read(workbook.get(), static_cast<std::size_t>(size), stream->data())) {
+        stream->clear();
+        *error = "the workbook stream cannot be read (broken sector chain)";
+        return ContainerStatus::kCorrupt;
+    }
+    return ContainerStatus::kOk;
+}
+
+}  // namespace tabrix
