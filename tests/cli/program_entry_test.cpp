@@ -157,5 +157,31 @@ TEST(CommandFileTest, FirstLineSplitAtBlanksOutsideQuotes) {
     fs::remove(path);
 }
 
+TEST(CommandFileTest, Utf16FileWithMarkIsAccepted) {
+    const fs::path path = fs::temp_directory_path() / ("tabrix-cmd16-" + std::to_string(getpid()));
+    // "\"a b.xls\" out.csv\r\nnext\r\n" in UTF-16LE with its mark.
+    std::string bytes = "\xFF\xFE";
+    for (const char c : std::string("\"a b.xls\" \xE9.csv\r\nnext\r\n")) {
+        bytes.push_back(c);
+        bytes.push_back('\0');
+    }
+    WriteWhole(path, bytes);
+    std::vector<std::string> arguments;
+    std::string error;
+    ASSERT_EQ(ReadCommandFile(path.string(), &arguments, &error), 1) << error;
+    EXPECT_EQ(arguments, (std::vector<std::string>{"a b.xls", "\xC3\xA9.csv"}));
+    fs::remove(path);
+}
+
+TEST(CommandFileTest, ALineLongerThanACommandLineIsRefusedNotCut) {
+    const fs::path path = fs::temp_directory_path() / ("tabrix-cmdlong-" + std::to_string(getpid()));
+    WriteWhole(path, std::string(70000, 'a') + "\n");
+    std::vector<std::string> arguments;
+    std::string error;
+    EXPECT_EQ(ReadCommandFile(path.string(), &arguments, &error), 0);
+    EXPECT_NE(error.find("longer than"), std::string::npos);
+    fs::remove(path);
+}
+
 }  // namespace
 }  // namespace tabrix
