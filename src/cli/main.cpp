@@ -5,10 +5,11 @@
 
 #include "cli/program_entry.h"
 #include "foundation/static_setup.h"
+#include "source/source_table.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    tabrix::StaticSetUp(nullptr);
+    tabrix::StaticSetUp(tabrix::DestroySourceTable);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int status = tabrix::ProgramEntry(arguments);
     tabrix::StaticTearDown();

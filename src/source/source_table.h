@@ -35,8 +35,8 @@ struct OpenBook {
 };
 
 struct SourceTable {
-    std::unique_ptr<OpenBook> openBook;  // null until a workbook is opened
-    std::string path;                    // the workbook's path (at most 254 characters)
+    std::unique_ptr<OpenBook> openBook;          // null until a workbook is opened
+    std::string path;                            // the workbook's path (at most 254 characters)
     ItemList<FilterCondition> filterConditions;  // element i: the condition on column i
     ItemList<TextBuffer> sourceColumnNames;      // one name per column, in column order
     std::vector<std::uint8_t> widths;            // per column: width in characters
@@ -45,7 +45,7 @@ struct SourceTable {
     std::int32_t columnCount = 0;  // every per-column array and list has this many entries
     std::int32_t forceHeader = 0;  // opened with /SRCHDR: row 0 is the header
     ItemArray<std::int32_t> rowOrder{100, 100};  // sorted row numbers; count 0 = unsorted
-    std::int32_t structureInferred = 0;  // InferColumnStructure already ran (wizard)
+    std::int32_t structureInferred = 0;          // InferColumnStructure already ran (wizard)
 
     SourceTable();
 };

@@ -1,0 +1,37 @@
+// Column names and types of the current table: names from the header row or by number, the
+// full inference of types and widths over all data rows, and the names of the type letters.
+#pragma once
+
+#include <string_view>
+
+namespace tabrix {
+
+// Names longer than this many characters are cut.
+constexpr int kMaxNameChars = 254;
+
+// Rebuilds sourceColumnNames from the header row (firstDataRow - 1) of the current table: the
+// cell texts trimmed of blanks and cut to 254 characters. A column whose name is empty gets its
+// settings.excludedColumns flag set.
+void NamesFromHeaderRow();
+
+// Rebuilds sourceColumnNames as "Field1", "Field2", ... after reading the column count again
+// from the sheet.
+void DefaultNames();
+
+// Types and sizes the columns of the current table over every data row: 'C' columns widen,
+// become 'M' (a text over 254 characters) or 'L' (single T / F values); 'N' columns widen and
+// take their decimals from the first value with a '.'. Other letters are left alone.
+void InferColumnStructure();
+
+// The display name of a type letter ("Unknown" for a letter without one). *position (when
+// given) receives the letter's place in the dialogs' type list, or -1. The text is static.
+const char* TypeName(char letter, int* position = nullptr);
+
+// Digits after the first '.' of a number's text, trailing '0' digits not counted (0 without a
+// '.'), at most 255.
+int DecimalsOfText(std::string_view text);
+
+// The SQL type name of a letter, or nullptr when it has none. The text is static.
+const char* SqlTypeName(char letter);
+
+}  // namespace tabrix

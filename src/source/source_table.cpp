@@ -1,0 +1,267 @@
+#include "source/source_table.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "foundation/conversion_settings.h"
+#include "foundation/text_functions.h"
+#include "platform/paths.h"
+#include "platform/utf8.h"
+#include "source/cell_text.h"
+#include "source/column_structure.h"
+
+namespace tabrix {
+
+std::timespec sourceFileTime{};
+
+namespace {
+
+// How a measurement differs between the first open of a book and a later sheet change.
+enum class Measure {
+    kOpen,    // header options /nohdr /autohdr /firstrow, /AlltoChar, the '%' rule
+    kSelect,  // /firstrow only, numeric width 20 and decimals by format id, 'C' widths
+};
+
+int LoadThroughTempFile(Book& book, const std::string& path) {
+    const std::string temp = MakeTempFile("uuu");
+    const int loaded = book.Load(path, temp);
+    if (!temp.empty())
+        ::unlink(temp.c_str());
+    return loaded;
+}
+
+void ResetColumnArrays(SourceTable& table, std::int32_t count) {
+    const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+    table.widths.assign(n, 1);
+    table.decimals.assign(n, 0);
+    table.types.assign(n, 'C');
+    settings.columnOrder.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        settings.columnOrder[i] = static_cast<std::int32_t>(i);
+}
+
+// Row 0 is a header unless one of its cells is empty, or a cell after the first begins with a
+// digit (a year in the first column does not decide).
+bool RowZeroIsHeader(const OpenBook& openBook) {
+    std::string text;
+    for (std::int32_t position = 0; position < openBook.columnCount; ++position) {
+        CellText(openBook, 0, settings.columnOrder[static_cast<std::size_t>(position)], text);
+        TrimLeft(text);
+        if (text.empty())
+            return false;
+        if (position > 0 && text[0] >= '0' && text[0] <= '9')
+            return false;
+    }
+    return true;
+}
+
+// The type probe on one row: numbers make 'N' columns, dates 'D' columns of width 8.
+void ProbeTypes(SourceTable& table, std::int32_t probeRow, Measure rules, bool percentRule) {
+    const OpenBook& openBook = *table.openBook;
+    const Sheet& sheet = *openBook.sheet;
+    std::string text;
+    for (std::int32_t j = 0; j < table.columnCount; ++j) {
+        if (sheet.CellType(probeRow, j) != kCellNumber)
+            continue;
+        const std::size_t c = static_cast<std::size_t>(j);
+        if (sheet.IsDate(probeRow, j)) {
+            table.types[c] = 'D';
+            table.widths[c] = 8;
+            continue;
+        }
+        table.types[c] = 'N';
+        if (rules == Measure::kSelect) {
+            const Format* format = nullptr;
+            sheet.ReadNum(probeRow, j, &format);
+            const int id = format ? format->numFormatId : 0;
+            table.widths[c] = 20;
+            table.decimals[c] = (id == 2 || id == 4 || id == 8 || id == 43) ? 2 : 0;
+            continue;
+        }
+        CellText(openBook, probeRow, j, text);
+        table.decimals[c] = static_cast<std::uint8_t>(DecimalsOfText(text));
+        if (percentRule && text.find('.') == std::string::npos &&
+            text.find('%') != std::string::npos)
+            table.types[c] = 'C';
+    }
+}
+
+// Steps shared by opening a book and selecting another of its sheets: bounds, per-column
+// arrays, the header test, the names and the type probe.
+void MeasureSheet(SourceTable& table, Sheet* sheet, Measure rules) {
+    OpenBook& openBook = *table.openBook;
+    openBook.sheet = sheet;
+    openBook.rowCount = sheet->LastRow();
+    openBook.columnCount = sheet->LastCol();
+    table.columnCount = openBook.columnCount;
+    ResetColumnArrays(table, table.columnCount);
+    settings.excludedColumns.assign(table.widths.size(), 0);
+
+    openBook.firstDataRow = 1;
+    if (rules == Measure::kOpen && (settings.sourceNoHeader || settings.autoHeader)) {
+        openBook.firstDataRow = 0;
+    } else if (!settings.firstRowHeader && !RowZeroIsHeader(openBook)) {
+        openBook.firstDataRow = 0;
+    }
+
+    const bool defaultNames =
+        openBook.firstDataRow == 0 || (rules == Measure::kOpen && settings.autoHeader);
+    if (defaultNames)
+        DefaultNames();
+    else
+        NamesFromHeaderRow();
+
+    if (rules == Measure::kOpen) {
+        if (!settings.allToChar)
+            ProbeTypes(table, 1, rules, true);
+        return;
+    }
+    ProbeTypes(table, 1, rules, false);
+    std::string text;
+    for (std::int32_t r = openBook.firstDataRow; r < openBook.rowCount; ++r) {
+        for (std::int32_t j = 0; j < table.columnCount; ++j) {
+            const std::size_t c = static_cast<std::size_t>(j);
+            if (table.types[c] != 'C' || table.widths[c] == 255)
+                continue;
+            CellText(openBook, r, j, text);
+            const std::size_t n = CharCount(text);
+            if (n > table.widths[c])
+                table.widths[c] = static_cast<std::uint8_t>(n > 255 ? 255 : n);
+        }
+    }
+}
+
+void ForgetMeasurement(SourceTable& table) {
+    table.columnCount = 0;
+    table.widths.clear();
+    table.decimals.clear();
+    table.types.clear();
+    table.sourceColumnNames.Clear();
+}
+
+}  // namespace
+
+SourceTable::SourceTable() {
+    filterConditions.Init(DeleteItem<FilterCondition>);
+    sourceColumnNames.Init(DeleteItem<TextBuffer>);
+}
+
+SourceTable* CreateSourceTable(std::int32_t forceHeader) {
+    auto* table = new SourceTable;
+    table->forceHeader = forceHeader;
+    return table;
+}
+
+SourceTable* CurrentSourceTable() {
+    return settings.sourceTables.Current();
+}
+
+int ReadFileTime(const std::string& path) {
+    // Read-only access is enough to learn the time; a file we cannot open is reported as such.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct stat info {};
+    const int ok = ::fstat(fd, &info) == 0;
+    ::close(fd);
+    if (!ok)
+        return 0;
+    sourceFileTime = info.st_mtim;
+    return 1;
+}
+
+int OpenSourceWorkbook(std::int32_t sheetNumber) {
+    SourceTable* table = CurrentSourceTable();
+    if (!table)
+        return 0;
+    const std::string& path = table->path;
+    const bool xmlKind =
+        FindNoCase(path, ".xlsx") != kNotFound || FindNoCase(path, ".xlsm") != kNotFound;
+    const BookKind firstKind = xmlKind ? BookKind::kXlsx : BookKind::kXls;
+
+    auto openBook = std::make_unique<OpenBook>();
+    openBook->book = Book::Create(firstKind);
+    if (settings.keepDate)
+        ReadFileTime(path);
+
+    int loaded = LoadThroughTempFile(*openBook->book, path);
+    if (!loaded && FindNoCase(openBook->book->ErrorMessage(), "not a xls") != kNotFound) {
+        // The file holds the other form under a misleading name: try that form once.
+        const BookKind otherKind = xmlKind ? BookKind::kXls : BookKind::kXlsx;
+        openBook->book = Book::Create(otherKind);
+        loaded = LoadThroughTempFile(*openBook->book, path);
+    }
+
+    table->openBook = std::move(openBook);
+    OpenBook& opened = *table->openBook;
+    if (!loaded) {
+        opened.errorText = opened.book->ErrorMessage();
+        if (opened.errorText.empty())
+            opened.errorText = path + ": the workbook cannot be read";
+        ForgetMeasurement(*table);
+        return 0;
+    }
+
+    const std::int32_t index = sheetNumber > 0 ? sheetNumber - 1 : 0;
+    Sheet* sheet = sheetNumber >= 0 ? opened.book->GetSheet(index) : nullptr;
+    if (!sheet) {
+        char text[160];
+        std::snprintf(text, sizeof text, ": the workbook has no sheet %d (it has %d)",
+                      static_cast<int>(sheetNumber > 0 ? sheetNumber : 1),
+                      opened.book->SheetCount());
+        opened.errorText = path + text;
+        ForgetMeasurement(*table);
+        return 0;
+    }
+    MeasureSheet(*table, sheet, Measure::kOpen);
+    return 1;
+}
+
+int SelectSourceSheet(std::int32_t sheetIndex) {
+    SourceTable* table = CurrentSourceTable();
+    if (!table || !table->openBook || !table->openBook->book)
+        return 0;
+    Sheet* sheet = table->openBook->book->GetSheet(sheetIndex);
+    if (!sheet)
+        return 0;
+    MeasureSheet(*table, sheet, Measure::kSelect);
+    return 1;
+}
+
+void RemeasureSourceTypes() {
+    SourceTable* table = CurrentSourceTable();
+    if (!table || !table->openBook || !table->openBook->sheet)
+        return;
+    ResetColumnArrays(*table, table->columnCount);
+    settings.excludedColumns.resize(table->widths.size(), 0);
+    ProbeTypes(*table, table->openBook->firstDataRow, Measure::kOpen, false);
+}
+
+const std::string& ColumnName(std::int32_t index) {
+    static const std::string kEmpty;
+    SourceTable* table = CurrentSourceTable();
+    if (!table || index < 0 || index >= table->sourceColumnNames.count)
+        return kEmpty;
+    return table->sourceColumnNames.SeekTo(index)->data;
+}
+
+void ReleaseSourceBook(SourceTable* table) {
+    if (!table || !table->openBook)
+        return;
+    table->openBook->sheet = nullptr;
+    table->openBook->book.reset();
+}
+
+void DestroySourceTable(SourceTable* table) {
+    if (!table)
+        return;
+    ReleaseSourceBook(table);
+    table->filterConditions.Clear();
+    table->sourceColumnNames.Clear();
+    delete table;
+}
+
+}  // namespace tabrix

@@ -1,0 +1,188 @@
+#include "source/cell_text.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_book.h"
+
+namespace tabrix {
+namespace {
+
+using testing::FakeBook;
+using testing::OpenFake;
+
+constexpr double kMarch15 = 45366.0;  // 15 March 2024
+constexpr double kMarch15At1430 = 45366.0 + 14.5 / 24;
+
+class CellTextTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetUserDateFormat(DateFormatFromPattern("%m/%d/%y"));
+        settings.dateSeparator = '/';
+        settings.dateOrder = '0';
+        settings.logTimeStamps = 1;
+    }
+};
+
+struct NumberCase {
+    double value;
+    int id;
+    const char* format;   // the book's string for that id, or nullptr
+    const char* text;     // CellText
+    const char* ordered;  // CellTextOrdered with date order '1' and separator '.'
+};
+
+const NumberCase kNumberCases[] = {
+    {2.5, 0, nullptr, "2.5", "2.500000"},
+    {-3, 0, nullptr, "-3", "-3"},
+    {1e-7, 0, nullptr, "0.", "0.000000"},
+    {0.25, 9, nullptr, "25%", "0.250000"},
+    {0.25, 10, nullptr, "0.25", "0.250000"},
+    {7, 164, "000", "007", "7"},
+    {7, 164, "0", "7", "7"},
+    {6.6, 164, "00", "07", "6.600000"},
+    {3, 165, "0.00", "3.00", "3"},
+    {3, 166, "0.00", "3", "3"},
+    {1e20, 0, nullptr, "100000000000000000000", "100000000000000000000"},
+    // Dates: the user's short form, or the date order.
+    {kMarch15, 14, nullptr, "03/15/2024", "15.03.2024"},
+    {kMarch15At1430, 14, nullptr, "03/15/2024", "15.03.2024"},
+    {kMarch15At1430, 22, nullptr, "03/15/2024 14:30:00", "15.03.2024 14:30:00"},
+    {kMarch15At1430, 22, "m/d/yy h:mm", "3/15/2024 14:30:00", "3/15/2024 14:30:00"},
+    {kMarch15At1430, 170, "[$-409]m/d/yyyy h:mm AM/PM", "3/15/2024 02:30:00 PM",
+     "3/15/2024 02:30:00 PM"},
+    {kMarch15 + 0.25, 170, "[$-409]m/d/yyyy h:mm AM/PM", "3/15/2024 06:00:00 AM",
+     "3/15/2024 06:00:00 AM"},
+    {kMarch15, 170, "[$-409]m/d/yyyy h:mm AM/PM", "3/15/2024 12:00:00 AM", "3/15/2024 12:00:00 AM"},
+    {kMarch15 + 0.5, 170, "[$-409]m/d/yyyy h:mm AM/PM", "3/15/2024 12:00:00 PM",
+     "3/15/2024 12:00:00 PM"},
+    {kMarch15At1430, 171, "dd/mm/yyyy hh:mm", "15/03/2024 14:30:00", "15/03/2024 14:30:00"},
+    {kMarch15At1430, 172, "[$-407]  dd.mm.yyyy hh:mm", "15.03.2024 14:30:00",
+     "15.03.2024 14:30:00"},
+    {kMarch15At1430, 173, "yyyy\\-mm\\-dd hh:mm", "2024-03-15 14:30:00", "2024-03-15 14:30:00"},
+    {kMarch15At1430, 174, "yyyy-mm-dd", "03/15/2024", "15.03.2024"},
+    // A format whose date section this cannot rebuild gives the short date, never its codes.
+    {kMarch15At1430, 175, "hh:mm", "03/15/2024 14:30:00", "15.03.2024 14:30:00"},
+    {kMarch15At1430, 176, "d mmm yyyy h:mm", "03/15/2024 14:30:00", "15.03.2024 14:30:00"},
+    // Rounding to the second carries into the minute, hour and day.
+    {kMarch15 + (14 * 3600 + 59 * 60 + 59.6) / 86400, 22, nullptr, "03/15/2024 15:00:00",
+     "15.03.2024 15:00:00"},
+    {kMarch15 + (86400 - 0.4) / 86400, 22, nullptr, "03/16/2024 00:00:00", "16.03.2024 00:00:00"},
+    {45351 + (86400 - 0.3) / 86400, 22, nullptr, "03/01/2024 00:00:00", "01.03.2024 00:00:00"},
+    {kMarch15 + (10 * 3600 + 0.2) / 86400, 22, nullptr, "03/15/2024 10:00:00",
+     "15.03.2024 10:00:00"},
+    // A date format on a value no date can show prints the number.
+    {-1.5, 14, nullptr, "-1.5", "-1.500000"},
+};
+
+TEST_F(CellTextTest, NumbersAndDates) {
+    settings.dateSeparator = '.';
+    for (const NumberCase& c : kNumberCases) {
+        auto book = std::make_unique<FakeBook>();
+        if (c.format)
+            book->SetFormat(c.id, c.format);
+        book->AddSheet().Num(0, 0, c.value, c.id);
+        const OpenBook openBook = OpenFake(std::move(book));
+        std::string text = "left over";
+        CellText(openBook, 0, 0, text);
+        EXPECT_EQ(text, c.text) << c.value << " id " << c.id;
+        CellTextOrdered(openBook, 0, 0, text, '1');
+        EXPECT_EQ(text, c.ordered) << c.value << " id " << c.id;
+    }
+}
+
+TEST_F(CellTextTest, StringsBooleansAndEmptyCells) {
+    auto book = std::make_unique<FakeBook>();
+    book->AddSheet()
+        .Str(0, 0, "Grüße, 東京")
+        .NullStr(0, 1)
+        .Bool(0, 2, true)
+        .Bool(0, 3, false)
+        .Blank(0, 4)
+        .Str(0, 5, std::string(70000, 'x'));
+    const OpenBook openBook = OpenFake(std::move(book));
+    const struct {
+        int column;
+        const char* text;
+        const char* ordered;
+    } cases[] = {{0, "Grüße, 東京", "Grüße, 東京"},
+                 {1, "", ""},
+                 {2, "TRUE", "True"},
+                 {3, "FALSE", "False"},
+                 {4, "", ""},
+                 {9, "", ""}};
+    std::string text;
+    for (const auto& c : cases) {
+        CellText(openBook, 0, c.column, text);
+        EXPECT_EQ(text, c.text) << c.column;
+        CellTextOrdered(openBook, 0, c.column, text, '0');
+        EXPECT_EQ(text, c.ordered) << c.column;
+    }
+    CellText(openBook, 0, 5, text);
+    EXPECT_EQ(text.size(), 70000u);  // never cut to a buffer size
+    CellText(openBook, -1, 0, text);
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(CellTextTest, DateOrdersAndADayMonthYearLocale) {
+    auto book = std::make_unique<FakeBook>();
+    book->AddSheet().Num(0, 0, kMarch15At1430, 22);
+    const OpenBook openBook = OpenFake(std::move(book));
+    std::string text;
+    settings.dateSeparator = '-';
+    CellTextOrdered(openBook, 0, 0, text, '0');
+    EXPECT_EQ(text, "03-15-2024 14:30:00");
+    CellTextOrdered(openBook, 0, 0, text, '2');
+    EXPECT_EQ(text, "2024-03-15 14:30:00");
+    SetUserDateFormat(DateFormatFromPattern("%d.%m.%Y"));
+    CellText(openBook, 0, 0, text);
+    EXPECT_EQ(text, "15.03.2024 14:30:00");
+}
+
+TEST_F(CellTextTest, StampFollowsTheDateOrder) {
+    std::tm t{};
+    t.tm_year = 124;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 9;
+    t.tm_min = 7;
+    t.tm_sec = 3;
+    settings.dateSeparator = '-';
+    std::string text;
+    const struct {
+        char order;
+        const char* text;
+    } cases[] = {
+        {'0', "03-05-2024 09:07:03"}, {'1', "05.03.2024 09:07:03"}, {'2', "2024-03-05 09:07:03"}};
+    for (const auto& c : cases) {
+        settings.dateOrder = c.order;
+        StampText(t, text);
+        EXPECT_EQ(text, c.text);
+    }
+    settings.logTimeStamps = 0;
+    StampText(t, text);
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(CellTextTest, UsedCellSpanGivesUpAfterAHundredAndOneEmptyCells) {
+    auto book = std::make_unique<FakeBook>();
+    book->AddSheet()
+        .Num(0, 3, 1)
+        .Blank(0, 5)
+        .Str(1, 100, "x")  // after 100 empty cells: found
+        .Str(2, 101, "x")  // after 101: the row counts as empty
+        .Blank(3, 2)
+        .Bool(4, 0, false)
+        .Str(4, 90, "a")
+        .Str(4, 180, "b");  // 89 empty cells after the last value, then another value
+    const OpenBook openBook = OpenFake(std::move(book));
+    EXPECT_EQ(UsedCellSpan(openBook, 0, 255), 4);
+    EXPECT_EQ(UsedCellSpan(openBook, 1, 255), 101);
+    EXPECT_EQ(UsedCellSpan(openBook, 2, 255), 0);
+    EXPECT_EQ(UsedCellSpan(openBook, 3, 255), 0);
+    EXPECT_EQ(UsedCellSpan(openBook, 4, 255), 181);
+    EXPECT_EQ(UsedCellSpan(openBook, 4, 100), 91);  // the limit is exclusive
+    EXPECT_EQ(UsedCellSpan(openBook, 9, 255), 0);
+}
+
+}  // namespace
+}  // namespace tabrix
