@@ -1,0 +1,74 @@
+#include "selection/type_list.h"
+
+#include "column_list_files_helpers.h"
+
+namespace tabrix {
+namespace {
+
+using namespace tabrix::testing;
+
+class TypeListTest : public ListFileTest {};
+
+TEST_F(TypeListTest, ParsesEntries) {
+    const struct {
+        const char* text;
+        TypeEntryParse result;
+        const char* name;
+        char type;
+        int width;
+        int decimals;
+    } cases[] = {
+        {"Price:N10.2", TypeEntryParse::kEntry, "Price", 'N', 10, 2},
+        {"Code:C20", TypeEntryParse::kEntry, "Code", 'C', 20, 0},
+        {"Flag:L", TypeEntryParse::kEntry, "Flag", 'L', 0, 0},
+        {"Amount:N,.3", TypeEntryParse::kEntry, "Amount", 'N', 0, 3},
+        {"Text:C10.2", TypeEntryParse::kEntry, "Text", 'C', 10, 0},  // decimals only for N
+        {"Big:C255", TypeEntryParse::kEntry, "Big", 'C', 255, 0},
+        {"Big:C256", TypeEntryParse::kRefused, "", 'C', 0, 0},
+        {"Big:C99999999999999999999", TypeEntryParse::kRefused, "", 'C', 0, 0},
+        {"Dec:N10.300", TypeEntryParse::kRefused, "", 'C', 0, 0},
+        {"Empty:", TypeEntryParse::kRefused, "", 'C', 0, 0},
+        {"no colon", TypeEntryParse::kNoColon, "", 'C', 0, 0},
+    };
+    for (const auto& c : cases) {
+        ColumnInfo entry;
+        std::string problem;
+        EXPECT_EQ(ParseTypeEntry(c.text, entry, problem), c.result) << c.text;
+        EXPECT_EQ(entry.name, c.name) << c.text;
+        EXPECT_EQ(entry.type, c.type) << c.text;
+        EXPECT_EQ(entry.width, c.width) << c.text;
+        EXPECT_EQ(entry.decimals, c.decimals) << c.text;
+        EXPECT_EQ(problem.empty(), c.result != TypeEntryParse::kRefused) << c.text;
+    }
+}
+
+TEST_F(TypeListTest, FileEntriesAreAppliedToTheColumnsTheyName) {
+    MessageCatcher catcher;
+    const std::string path = WriteFile(
+        "types.txt", "PRICE:N10.2\r\nno entry here\r\nCode:C20\r\nFlag:L\r\nQty:N300\r\n");
+    ASSERT_EQ(ReadTypeListFile(path), 1);
+    ASSERT_EQ(settings.typeList.count, 3);
+    ASSERT_EQ(catcher.messages.size(), 1u);
+    EXPECT_NE(catcher.messages[0].find(path + ": line 5"), std::string::npos);
+
+    SourceTable* table = TableWithHeader({"Price", "Code", "Flag", "Qty"});
+    table->widths = {1, 1, 7, 1};
+    table->decimals = {0, 4, 0, 0};
+    int applied = 0;
+    for (std::int32_t column = 0; column < table->columnCount; ++column)
+        applied += settings.typeList.ForEach(
+            [&](ColumnInfo* entry) { return ApplyTypeEntry(*entry, column); });
+    EXPECT_EQ(applied, 3);
+    EXPECT_EQ(table->types, (std::vector<char>{'N', 'C', 'L', 'C'}));
+    EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{10, 20, 7, 1}));
+    EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{2, 4, 0, 0}));
+
+    ColumnInfo unnamed;  // an entry without a name names no column, not even an unnamed one
+    unnamed.type = 'D';
+    EXPECT_EQ(ApplyTypeEntry(unnamed, 0), 0);
+    EXPECT_EQ(ApplyTypeEntry(*settings.typeList.first->item, 99), 0);
+    EXPECT_EQ(ReadTypeListFile(path + ".missing"), 0);
+}
+
+}  // namespace
+}  // namespace tabrix
