@@ -40,9 +40,18 @@ class GRef {
     T* object_;
 };
 
+void IgnoreLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 void InitGsfOnce() {
     static const bool done = [] {
         gsf_init();
+        // libgsf logs what it finds wrong in a broken file; the load's error text says it,
+        // and the console stays the program's.
+        const GLogLevelFlags levels =
+            static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
+                                        G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
+        for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:utils"})
+            g_log_set_handler(domain, levels, IgnoreLog, nullptr);
         return true;
     }();
     (void)done;

@@ -1,5 +1,6 @@
 #include "spreadsheet/xls/workbook_loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -41,6 +42,8 @@ class WorkbookLoader {
         for (const BoundSheetRecord& sheet : sheets_)
             if (!ReadSheet(sheet))
                 return status_;
+        if (!SubstreamsApart())
+            return status_;
         book_->FinishLoad();
         return LoadStatus::kOk;
     }
@@ -56,6 +59,8 @@ class WorkbookLoader {
     // One cell record of a worksheet at nesting depth 1; false on a broken record.
     bool ReadCell(const BiffRecord& record, SheetBuilder& builder);
     bool AddFailed(const BiffRecord& record, const CellRef& cell);
+    // Sheets of one workbook never share bytes; two that do make a broken file.
+    bool SubstreamsApart();
 
     std::span<const std::uint8_t> stream_;
     BiffRecordReader reader_;
@@ -70,6 +75,11 @@ class WorkbookLoader {
     // (sheets pointing into each other) would otherwise multiply the work and the memory.
     std::uint64_t budget_ = 0;
     std::string text_;  // scratch for string records
+    struct Walked {
+        std::uint64_t start, end;
+        const std::string* name;
+    };
+    std::vector<Walked> walked_;
 
     // A formula whose cached text comes in the STRING record that follows.
     bool pendingString_ = false;
@@ -163,6 +173,18 @@ bool WorkbookLoader::ReadGlobals() {
                 break;
         }
     }
+}
+
+bool WorkbookLoader::SubstreamsApart() {
+    std::sort(walked_.begin(), walked_.end(),
+              [](const Walked& a, const Walked& b) { return a.start < b.start; });
+    for (std::size_t i = 1; i < walked_.size(); ++i) {
+        if (walked_[i].start < walked_[i - 1].end) {
+            return Fail("sheets \"" + *walked_[i - 1].name + "\" and \"" + *walked_[i].name +
+                        "\": their substreams overlap");
+        }
+    }
+    return true;
 }
 
 bool WorkbookLoader::AddFailed(const BiffRecord& record, const CellRef& cell) {
@@ -371,6 +393,7 @@ bool WorkbookLoader::ReadSheet(const BoundSheetRecord& sheet) {
         }
     }
     budget_ -= reader_.Position() - sheet.offset;
+    walked_.push_back({sheet.offset, reader_.Position(), &sheet.name});
     if (standardWidth) {
         builder.SetDefaultColWidth(*standardWidth / 256.0);
     } else if (defColWidth) {
