@@ -52,7 +52,7 @@ enum SheetVisibility : int {
 };
 
 class Sheet {
-public:
+  public:
     virtual ~Sheet() = default;
 
     virtual const std::string& Name() const = 0;
@@ -85,7 +85,7 @@ public:
 };
 
 class Book {
-public:
+  public:
     virtual ~Book() = default;
 
     // An empty book of the given kind.
@@ -118,8 +118,10 @@ public:
                     int millisecond) const;
 };
 
-// The date test shared by both readers: built-in ids 14-22, 27-36, 45-47, 50-58, and custom
-// format strings with d, m, y, h or s outside quotes, [brackets] and backslash escapes.
+// The date test shared by both readers: a format string the file stores for the id is a date
+// format when it has d, m, y, h or s (either case) outside quotes, [brackets] and backslash
+// escapes; an id without a stored string is one when it is a built-in date id (14-22, 27-36,
+// 45-47, 50-58).
 bool IsDateFormat(int numFormatId, const char* formatString);
 
 // Date arithmetic of the two systems. The 1900 system counts the phantom 29 February 1900

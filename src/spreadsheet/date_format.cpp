@@ -12,10 +12,10 @@ bool IsBuiltInDate(int id) {
 }  // namespace
 
 bool IsDateFormat(int numFormatId, const char* formatString) {
-    if (IsBuiltInDate(numFormatId))
-        return true;
+    // A string the file stores decides, even under a built-in id: some writers keep their own
+    // formats there (a "000" under id 53).
     if (formatString == nullptr)
-        return false;
+        return IsBuiltInDate(numFormatId);
     // Quoted text, [colour / locale / elapsed-time] brackets and escaped characters are
     // literals or modifiers, so their letters say nothing about the format.
     for (const char* p = formatString; *p; ++p) {

@@ -121,7 +121,8 @@ int StringPool::Add(std::string_view text, std::uint32_t* index) {
     if (IsClean(text)) {
         length = static_cast<std::uint32_t>(text.size());
         at = Reserve(sizeof length + length + 1);
-        std::memcpy(at + sizeof length, text.data(), length);
+        if (length)
+            std::memcpy(at + sizeof length, text.data(), length);
     } else {
         std::size_t room = sizeof length + 3 * text.size() + 1;
         bool ownBlock = room > kBlockSize / 4;

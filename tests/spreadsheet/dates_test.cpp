@@ -98,6 +98,10 @@ const FormatCase kFormats[] = {
     {164, "[unterminated", false},
     {164, "0\\", false},
     {164, "", false},
+    // A stored string decides over the built-in id.
+    {53, "000", false},
+    {14, "m/d/yyyy", true},
+    {0, "yyyy", true},
 };
 
 TEST(Dates, IsDateFormat) {

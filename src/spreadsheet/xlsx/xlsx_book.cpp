@@ -1,22 +1,144 @@
+// Loading order: the package relationships name the workbook part; its relationships name the
+// sheets, the styles and the shared strings; the workbook part gives sheet names, states and the
+// date system. Styles and shared strings are read before any sheet, which refers to both.
 #include "spreadsheet/xlsx/xlsx_book.h"
 
+#include <string_view>
+
 #include "spreadsheet/stored_book.h"
+#include "spreadsheet/xlsx/relationships.h"
+#include "spreadsheet/xlsx/workbook_part.h"
+#include "spreadsheet/xlsx/worksheet_part.h"
+#include "spreadsheet/xlsx/zip_archive.h"
 
 namespace tabrix {
 namespace {
 
+bool EndsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
 class XlsxBook : public StoredBook {
   public:
     BookKind Kind() const override { return BookKind::kXlsx; }
+
     int Load(const std::string& path, const std::string&) override {
-        return Fail(path + ": the xlsx reader is not built yet");
+        Reset();
+        ZipArchive archive;
+        std::string why;
+        ZipArchive::Status s = archive.Open(path, &why);
+        if (s != ZipArchive::kOk)
+            return FailOpen(path, s, why);
+        return LoadArchive(path, archive);
     }
+
+    int LoadMemory(const void* data, std::size_t size, const std::string& name) {
+        Reset();
+        ZipArchive archive;
+        std::string why;
+        ZipArchive::Status s = archive.OpenMemory(data, size, &why);
+        if (s != ZipArchive::kOk)
+            return FailOpen(name, s, why);
+        return LoadArchive(name, archive);
+    }
+
+  private:
+    int FailOpen(const std::string& name, ZipArchive::Status s, const std::string& why) {
+        // "not a xlsx" lets the caller try the older form, as for a workbook under a wrong name.
+        if (s == ZipArchive::kNotZip)
+            return Fail(name + ": not a xlsx file (" + why + ")");
+        return Fail(name + ": the zip archive is damaged (" + why + ")");
+    }
+
+    int LoadArchive(const std::string& name, ZipArchive& archive) {
+        std::string error;
+        std::vector<Relationship> rels;
+        if (!ReadRelationships(archive, "", &rels, &error))
+            return Fail(name + ": " + error);
+        std::string workbook;
+        for (const Relationship& r : rels) {
+            if (r.type == "officeDocument" && !r.target.empty()) {
+                workbook = r.target;
+                break;
+            }
+        }
+        if (workbook.empty() && archive.Has("xl/workbook.xml"))
+            workbook = "xl/workbook.xml";
+        if (EndsWith(workbook, ".bin")) {
+            return Fail(name + ": a binary (xlsb) workbook, which cannot be read");
+        }
+        if (workbook.empty() || !archive.Has(workbook)) {
+            return Fail(name + ": the zip archive holds no workbook part (not an xlsx workbook)");
+        }
+
+        WorkbookInfo info;
+        if (!ReadWorkbookPart(archive, workbook, &info, &error))
+            return Fail(name + ": " + error);
+        SetDate1904(info.date1904);
+
+        if (!ReadRelationships(archive, workbook, &rels, &error))
+            return Fail(name + ": " + error);
+        std::string styles, sharedStrings;
+        for (const Relationship& r : rels) {
+            if (r.type == "styles" && styles.empty())
+                styles = r.target;
+            if (r.type == "sharedStrings" && sharedStrings.empty())
+                sharedStrings = r.target;
+        }
+        if (!styles.empty() && archive.Has(styles) &&
+            !ReadStylesPart(archive, styles, &Formats(), &error)) {
+            return Fail(name + ": " + error);
+        }
+        if (!sharedStrings.empty() && archive.Has(sharedStrings) &&
+            !ReadSharedStringsPart(archive, sharedStrings, &SharedStrings(), &error)) {
+            return Fail(name + ": " + error);
+        }
+
+        for (const WorkbookSheet& sheet : info.sheets) {
+            const Relationship* rel = nullptr;
+            for (const Relationship& r : rels) {
+                if (r.id == sheet.relId) {
+                    rel = &r;
+                    break;
+                }
+            }
+            if (rel == nullptr) {
+                return Fail(name + ": sheet \"" + sheet.name + "\" names relationship \"" +
+                            sheet.relId + "\", which " + workbook + " does not have");
+            }
+            // Chart sheets and dialog sheets hold no cells; the older form's reader leaves
+            // them out too, so sheet indexes agree between the two forms.
+            if (rel->type != "worksheet")
+                continue;
+            if (rel->target.empty() || !archive.Has(rel->target)) {
+                return Fail(name + ": the part of sheet \"" + sheet.name + "\" (" + rel->target +
+                            ") is missing");
+            }
+            SheetBuilder builder = NewSheetBuilder();
+            if (!ReadWorksheetPart(archive, rel->target, SharedStrings(), info.date1904, &builder,
+                                   &error)) {
+                return Fail(name + ": " + error);
+            }
+            AddSheet(builder.Finish(sheet.name, sheet.visibility));
+        }
+        FinishLoad();
+        return 1;
+    }
+
+    friend int LoadXlsxFromMemory(Book*, const void*, std::size_t, const std::string&);
 };
 
 }  // namespace
 
 std::unique_ptr<Book> CreateXlsxBook() {
     return std::make_unique<XlsxBook>();
+}
+
+int LoadXlsxFromMemory(Book* book, const void* data, std::size_t size, const std::string& name) {
+    auto* xlsx = dynamic_cast<XlsxBook*>(book);
+    if (xlsx == nullptr)
+        return 0;
+    return xlsx->LoadMemory(data, size, name);
 }
 
 }  // namespace tabrix

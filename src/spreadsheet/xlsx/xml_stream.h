@@ -1,0 +1,67 @@
+// Streams one zip part through expat in fixed-size chunks and calls a handler per element.
+// A DOCTYPE is refused (no entity declarations can follow, so none can expand), and so is
+// anything expat finds ill-formed (invalid UTF-8, a NUL character reference, ...).
+//
+// Names reach the handler without their namespace prefix ("x:c" arrives as "c"): the parts we
+// read use one vocabulary each, whatever prefix a writer chose for it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tabrix {
+
+class ZipArchive;
+
+// Attribute list as expat gives it: name, value, name, value, ..., nullptr.
+using XmlAttrs = const char**;
+
+class XmlHandler {
+  public:
+    virtual ~XmlHandler() = default;
+    virtual void Start(const char* name, XmlAttrs attrs) = 0;
+    virtual void End(const char* name) = 0;
+    // Character data, in pieces; only called while WantText() is true.
+    virtual void Text(const char* data, int length) = 0;
+
+    bool WantText() const { return wantText_; }
+    // Stops the parse with a message (the part name and line are added by the stream).
+    void Fail(std::string message);
+    bool Failed() const { return failed_; }
+    const std::string& Message() const { return message_; }
+
+  protected:
+    bool wantText_ = false;
+
+  private:
+    friend int ParsePart(ZipArchive&, std::string_view, XmlHandler&, std::string*);
+    void* parser_ = nullptr;
+    bool failed_ = false;
+    std::string message_;
+};
+
+// The local part of an element or attribute name.
+inline const char* LocalName(const char* name) {
+    for (const char* p = name; *p; ++p) {
+        if (*p == ':')
+            return p + 1;
+    }
+    return name;
+}
+
+// The value of the attribute with that local name, or nullptr.
+const char* FindAttr(XmlAttrs attrs, std::string_view localName);
+
+// True for "1" and "true" (the two spellings of an XML boolean that mean true).
+bool XmlTrue(const char* value);
+
+// Parses `partName` from `archive`; returns 1, or 0 with *error = "<part> line N: <cause>".
+int ParsePart(ZipArchive& archive, std::string_view partName, XmlHandler& handler,
+              std::string* error);
+
+// Decodes the _xHHHH_ escapes that carry characters XML cannot hold (control characters,
+// lone surrogates become U+FFFD) and appends the result to `out`.
+void AppendUnescaped(std::string_view text, std::string& out);
+
+}  // namespace tabrix
