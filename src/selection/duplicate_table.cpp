@@ -1,0 +1,81 @@
+#include "selection/duplicate_table.h"
+
+namespace tabrix {
+
+namespace {
+
+void FreeEntries(DuplicateTable& table) {
+    for (std::uint32_t b = 0; b < table.bucketCount; ++b) {
+        for (DuplicateEntry* entry = table.buckets[b]; entry;) {
+            DuplicateEntry* next = entry->next;
+            delete entry;
+            entry = next;
+        }
+        table.buckets[b] = nullptr;
+    }
+    table.entryCount = 0;
+}
+
+std::uint32_t BucketOf(const DuplicateTable& table, std::string_view key) {
+    return KeyHash(key) % table.bucketCount;
+}
+
+}  // namespace
+
+DuplicateTable::~DuplicateTable() {
+    FreeEntries(*this);
+}
+
+std::uint32_t KeyHash(std::string_view key) {
+    std::uint32_t h = 0;
+    for (const char c : key) {
+        const auto v = static_cast<std::int32_t>(static_cast<signed char>(c));
+        h = (h << 4) + static_cast<std::uint32_t>(v);
+        const std::uint32_t g = h & 0xF0000000u;
+        if (g != 0) {
+            h ^= g >> 24;
+            h &= 0x0FFFFFFFu;
+        }
+    }
+    return h;
+}
+
+void HashInit(DuplicateTable& table, std::uint32_t bucketCount) {
+    FreeEntries(table);
+    if (bucketCount == 0)
+        bucketCount = 1;
+    table.buckets = std::make_unique<DuplicateEntry*[]>(bucketCount);  // all null
+    table.bucketCount = bucketCount;
+}
+
+DuplicateEntry* HashFind(const DuplicateTable& table, std::string_view key) {
+    for (DuplicateEntry* entry = table.buckets[BucketOf(table, key)]; entry; entry = entry->next) {
+        if (entry->key == key)
+            return entry;
+    }
+    return nullptr;
+}
+
+void HashInsert(DuplicateTable& table, std::unique_ptr<DuplicateEntry> entry) {
+    entry->next = nullptr;
+    DuplicateEntry** link = &table.buckets[BucketOf(table, entry->key)];
+    while (*link)
+        link = &(*link)->next;
+    *link = entry.release();
+    ++table.entryCount;
+}
+
+int SeenBefore(DuplicateTable& table, std::string_view key, std::int32_t row) {
+    // One walk of the chain serves both the search and the append at its end.
+    DuplicateEntry** link = &table.buckets[BucketOf(table, key)];
+    for (; *link; link = &(*link)->next) {
+        if ((*link)->key == key)
+            return 1;
+    }
+    auto* entry = new DuplicateEntry{nullptr, std::string(key), row};
+    *link = entry;
+    ++table.entryCount;
+    return 0;
+}
+
+}  // namespace tabrix
