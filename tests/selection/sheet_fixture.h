@@ -61,6 +61,6 @@ class SheetTest : public testing::TestWithParam<const char*> {
     }
 };
 
-inline const char* const kFixtureFiles[] = {"rows.xls"};
+inline const char* const kFixtureFiles[] = {"rows.xls", "rows.xlsx"};
 
 }  // namespace tabrix
