@@ -45,6 +45,8 @@ int LoadTemplate(const std::string& path, TemplateDialog* dialog) {
         CutToChars(name, 254);
         table->types[c] = letter;
         table->widths[c] = static_cast<std::uint8_t>(width);
+        if (width != 0 && c < table->widthSet.size())
+            table->widthSet[c] = 1;
         table->decimals[c] = static_cast<std::uint8_t>(decimals);
         table->sourceColumnNames.SeekTo(k)->Assign(name);
         if (dialog)

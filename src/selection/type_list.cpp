@@ -78,8 +78,11 @@ int ApplyTypeEntry(const ColumnInfo& entry, std::int32_t column) {
     table->types[c] = entry.type;
     if (entry.type == 'N')
         table->decimals[c] = to8(entry.decimals);
-    if (entry.width != 0)
+    if (entry.width != 0) {
         table->widths[c] = to8(entry.width);
+        if (c < table->widthSet.size())
+            table->widthSet[c] = 1;
+    }
     return 1;
 }
 

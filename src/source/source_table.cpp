@@ -38,6 +38,7 @@ void ResetColumnArrays(SourceTable& table, std::int32_t count) {
     table.widths.assign(n, 1);
     table.decimals.assign(n, 0);
     table.types.assign(n, 'C');
+    table.widthSet.assign(n, 0);
     settings.columnOrder.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         settings.columnOrder[i] = static_cast<std::int32_t>(i);
@@ -139,6 +140,7 @@ void ForgetMeasurement(SourceTable& table) {
     table.widths.clear();
     table.decimals.clear();
     table.types.clear();
+    table.widthSet.clear();
     table.sourceColumnNames.Clear();
 }
 

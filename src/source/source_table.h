@@ -42,6 +42,9 @@ struct SourceTable {
     std::vector<std::uint8_t> widths;            // per column: width in characters
     std::vector<std::uint8_t> decimals;          // per column: digits after '.', type 'N'
     std::vector<char> types;                     // per column: 'C', 'N', 'D', 'L', 'M', ...
+    // Per column: 1 when a type list or template (or the field dialog) set the width
+    // explicitly; cleared by every measurement.
+    std::vector<std::uint8_t> widthSet;
     std::int32_t columnCount = 0;  // every per-column array and list has this many entries
     std::int32_t forceHeader = 0;  // opened with /SRCHDR: row 0 is the header
     ItemArray<std::int32_t> rowOrder{100, 100};  // sorted row numbers; count 0 = unsorted

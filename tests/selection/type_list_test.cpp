@@ -62,6 +62,7 @@ TEST_F(TypeListTest, FileEntriesAreAppliedToTheColumnsTheyName) {
     EXPECT_EQ(table->types, (std::vector<char>{'N', 'C', 'L', 'C'}));
     EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{10, 20, 7, 1}));
     EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{2, 4, 0, 0}));
+    EXPECT_EQ(table->widthSet, (std::vector<std::uint8_t>{1, 1, 0, 0}));
 
     ColumnInfo unnamed;  // an entry without a name names no column, not even an unnamed one
     unnamed.type = 'D';

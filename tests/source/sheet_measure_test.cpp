@@ -84,12 +84,14 @@ TEST_F(SheetMeasureTest, RemeasureProbesTheFirstDataRowAndKeepsExclusions) {
     SourceTable* table = TableOverFake(std::move(book));
     ASSERT_EQ(table->openBook->firstDataRow, 0);
     settings.excludedColumns[2] = 1;
+    table->widthSet[0] = 1;
     table->openBook->firstDataRow = 2;
     RemeasureSourceTypes();
     EXPECT_EQ(table->types, (std::vector<char>{'N', 'N', 'C'}));  // no '%' rule here
     EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{1, 1, 1}));
     EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{1, 0, 0}));
     EXPECT_EQ(settings.excludedColumns[2], 1);
+    EXPECT_EQ(table->widthSet, (std::vector<std::uint8_t>{0, 0, 0}));
 }
 
 TEST_F(SheetMeasureTest, ReleaseKeepsTheMeasurement) {
