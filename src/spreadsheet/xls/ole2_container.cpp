@@ -57,6 +57,40 @@ void InitGsfOnce() {
     (void)done;
 }
 
+std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) |
+           (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
+           (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
+
+// The header fields libgsf leans on before it can report a problem: a file that fails here
+// would make it log, or on some paths leak what it had built, without telling us more.
+bool HeaderLooksSound(std::span<const std::uint8_t> file, std::string* error) {
+    constexpr std::size_t kHeaderSize = 512;
+    if (file.size() < kHeaderSize) {
+        *error = "broken compound file (shorter than its header)";
+        return false;
+    }
+    const unsigned sectorShift = file[30] | (file[31] << 8);
+    const unsigned miniShift = file[32] | (file[33] << 8);
+    if ((sectorShift != 9 && sectorShift != 12) || miniShift != 6 || file[28] != 0xFE ||
+        file[29] != 0xFF) {
+        *error = "broken compound file (bad header)";
+        return false;
+    }
+    // The first directory sector must lie in the file and begin with the root entry.
+    const std::uint64_t sectorSize = std::uint64_t{1} << sectorShift;
+    const std::uint64_t directory = (std::uint64_t{U32At(file, 48)} + 1) * sectorSize;
+    constexpr std::size_t kTypeOffset = 66;
+    constexpr std::uint8_t kRootType = 5;
+    if (directory + 128 > file.size() || file[directory + kTypeOffset] != kRootType) {
+        *error = "broken compound file (no root directory entry)";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ContainerStatus ReadWorkbookStream(std::span<const std::uint8_t> file,
@@ -67,6 +101,8 @@ ContainerStatus ReadWorkbookStream(std::span<const std::uint8_t> file,
         *error = file.empty() ? "the file is empty" : "no compound-file signature";
         return ContainerStatus::kNotCompoundFile;
     }
+    if (!HeaderLooksSound(file, error))
+        return ContainerStatus::kCorrupt;
     InitGsfOnce();
     GRef<GsfInput> input(
         gsf_input_memory_new(file.data(), static_cast<gsf_off_t>(file.size()), FALSE));

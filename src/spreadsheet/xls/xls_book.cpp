@@ -59,7 +59,13 @@ class XlsBook final : public StoredBook {
             std::string error;
             if (!ReadWholeFile(path, &bytes, &error))
                 return Fail(path + ": " + error);
-            return LoadBytes(bytes, path);
+            std::vector<std::uint8_t> stream;
+            if (!ExtractStream(bytes, path, &stream))
+                return 0;
+            // The file's bytes are not needed once the stream is out: dropping them keeps the
+            // peak memory of a load near the stream and the loaded cells.
+            std::vector<std::uint8_t>().swap(bytes);
+            return LoadStream(stream, path);
         } catch (const std::bad_alloc&) {
             return Fail(path + ": not enough memory to load the workbook");
         }
@@ -68,19 +74,23 @@ class XlsBook final : public StoredBook {
     int LoadMemory(std::span<const std::uint8_t> bytes, const std::string& name) {
         Reset();
         try {
-            return LoadBytes(bytes, name);
+            std::vector<std::uint8_t> stream;
+            if (!ExtractStream(bytes, name, &stream))
+                return 0;
+            return LoadStream(stream, name);
         } catch (const std::bad_alloc&) {
             return Fail(name + ": not enough memory to load the workbook");
         }
     }
 
   private:
-    int LoadBytes(std::span<const std::uint8_t> bytes, const std::string& name) {
-        std::vector<std::uint8_t> stream;
+    // The workbook stream of the compound file in `bytes`; 0 (the error set) when there is none.
+    int ExtractStream(std::span<const std::uint8_t> bytes, const std::string& name,
+                      std::vector<std::uint8_t>* stream) {
         std::string error;
-        switch (ReadWorkbookStream(bytes, &stream, &error)) {
+        switch (ReadWorkbookStream(bytes, stream, &error)) {
             case ContainerStatus::kOk:
-                break;
+                return 1;
             case ContainerStatus::kNotCompoundFile:
                 // The caller takes "not a xls" as the cue to try the other kind.
                 return Fail(name + ": not a xls file (" + error + ")");
@@ -88,8 +98,13 @@ class XlsBook final : public StoredBook {
                 return Fail(name + ": " + error + "; it cannot be read");
             case ContainerStatus::kNoWorkbook:
             case ContainerStatus::kCorrupt:
-                return Fail(name + ": " + error);
+                break;
         }
+        return Fail(name + ": " + error);
+    }
+
+    int LoadStream(std::span<const std::uint8_t> stream, const std::string& name) {
+        std::string error;
         switch (LoadWorkbookStream(stream, this, &error)) {
             case LoadStatus::kOk:
                 return 1;
