@@ -1,0 +1,33 @@
+// The writer of delimited and fixed-width text: TXT, CSV and TSV share one code path.
+#pragma once
+
+#include <string>
+
+#include "engine/format_writer.h"
+
+namespace tabrix {
+
+class TextWriter : public FormatWriter {
+  public:
+    int Head(RunState& run, std::string* error) override;
+    void Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
+              char type, std::int32_t decimals) override;
+    void RowEnd(RunState& run) override;
+    int Tail(RunState& run, std::string* error) override;
+};
+
+// The header line of delimited text (also written in fixed-width mode), without the row end.
+std::string TextHeaderLine(const RunState& run);
+
+// One field as delimited text puts it on its line: the cell text (dates re-ordered for TXT and
+// CSV with an explicit date order), line breaks made blanks, the decimal comma, the quoting
+// rules and the trimming. `field` receives the text; the result tells whether it was quoted by
+// the quote character (the fixed-width layout then drops the opening quote with /notrim).
+struct TextField {
+    std::string text;  // placeholder or opening quote first, unless trimmed away
+    bool quoted = false;
+};
+void BuildTextField(RunState& run, std::int32_t row, std::int32_t column, char type,
+                    TextField& field);
+
+}  // namespace tabrix

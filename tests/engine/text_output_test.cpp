@@ -1,0 +1,277 @@
+// Delimited and fixed-width text, end to end: a workbook made by another program, converted by
+// the real run, compared byte for byte.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "engine/conversion_run.h"
+#include "engine/progress.h"
+#include "foundation/conversion_settings.h"
+#include "foundation/static_setup.h"
+#include "source/cell_text.h"
+#include "source/source_table.h"
+
+namespace tabrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPeople = std::string(TABRIX_FIXTURES) + "/engine/people.xlsx";
+const std::string kLong(300, 'x');
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh process-wide record with the command line's presets, and the people workbook open.
+class TextOutputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings.~ConversionSettings();
+        new (&settings) ConversionSettings();
+        StaticSetUp(DestroySourceTable);
+        settings.commandLineMode = 1;
+        settings.openAfter = 0;
+        settings.delimiter = ",";
+        SetUserDateFormat(DateFormatFromPattern("%m/%d/%y"));
+        folder = fs::temp_directory_path() /
+                 ("tabrix-text-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        StaticTearDown();
+        fs::remove_all(folder);
+    }
+
+    // Opens the workbook and converts its first sheet into `name`; returns the file's bytes.
+    std::string Convert(const std::string& name, int format) {
+        settings.sourceTables.Append(CreateSourceTable(0))->path = kPeople;
+        EXPECT_EQ(OpenSourceWorkbook(0), 1);
+        settings.outputPath = (folder / name).string();
+        settings.outputFormat = format;
+        EXPECT_EQ(RunConversion(nullptr, 1, ""), 1);
+        return ReadWhole(settings.outputPath);
+    }
+
+    fs::path folder;
+};
+
+struct TextCase {
+    const char* name;
+    std::function<void()> options;
+    const char* output;  // file name: its extension chooses TXT, CSV or TSV
+    int format;
+    std::string expected;
+};
+
+class TextCases : public TextOutputTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextCases, WritesTheExpectedBytes) {
+    const TextCase& c = GetParam();
+    c.options();
+    const std::string bytes = Convert(c.output, c.format);
+    EXPECT_EQ(bytes, c.expected);
+}
+
+const std::string kRow3 = "0,-3,01/02/2000," + kLong;
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, TextCases,
+    ::testing::Values(TextCase{"DefaultCsv", [] {}, "p.csv", kFormatCsv,
+                               "Name,Age,Price,Born,Note\r\n"
+                               "\"Smith, John\",42,1.5,03/15/2024,He said \"hi\"\r\n"
+                               "padded,7,2.25,12/31/1999,line break\r\n"
+                               "Caf\xE9 \x80," +
+                                   kRow3 + "\r\n"},
+                      TextCase{"DoubleQuotesAllButNumbers", [] { settings.quoteChar = '"'; },
+                               "p.csv", kFormatCsv,
+                               "\"Name\",\"Age\",\"Price\",\"Born\",\"Note\"\r\n"
+                               "\"Smith, John\",42,1.5,\"03/15/2024\",\"He said \"\"hi\"\"\"\r\n"
+                               "\"  padded  \",7,2.25,\"12/31/1999\",\"line break\"\r\n"
+                               "\"Caf\xE9 \x80\",0,-3,\"01/02/2000\",\"" +
+                                   kLong + "\"\r\n"},
+                      TextCase{"SingleQuotesKeepInnerBlanks", [] { settings.quoteChar = '\''; },
+                               "p.txt", kFormatTxt,
+                               "'Name','Age','Price','Born','Note'\r\n"
+                               "'Smith, John','42','1.5','03/15/2024','He said \"hi\"'\r\n"
+                               "'  padded  ','7','2.25','12/31/1999','line break'\r\n"
+                               "'Caf\xE9 \x80','0','-3','01/02/2000','" +
+                                   kLong + "'\r\n"},
+                      TextCase{"CommaDecimalsAreQuotedByTheCommaRule",
+                               [] {
+                                   settings.decimalSeparator = ',';
+                                   settings.writeHeader = 0;
+                                   settings.lineEnd = "\n";
+                               },
+                               "p.csv", kFormatCsv,
+                               "\"Smith, John\",42,\"1,5\",03/15/2024,He said \"hi\"\n"
+                               "padded,7,\"2,25\",12/31/1999,line break\n"
+                               "Caf\xE9 \x80," +
+                                   kRow3 + "\n"},
+                      TextCase{"TabsRowIdAndLowerCaseHeader",
+                               [] {
+                                   settings.delimiter = "tab";
+                                   settings.rowId = 1;
+                                   settings.headerLowerCase = 1;
+                               },
+                               "p.tsv", kFormatTsv,
+                               "rowid,name\tage\tprice\tborn\tnote\r\n"
+                               "1,Smith, John\t42\t1.5\t03/15/2024\tHe said \"hi\"\r\n"
+                               "2,padded\t7\t2.25\t12/31/1999\tline break\r\n"
+                               "3,Caf\xE9 \x80\t0\t-3\t01/02/2000\t" +
+                                   kLong + "\r\n"},
+                      TextCase{"ExplicitDateOrderReordersCsvDates",
+                               [] {
+                                   settings.dateOrder = '1';
+                                   settings.explicitDateOrder = 1;
+                                   settings.dateSeparator = '.';
+                                   settings.writeHeader = 0;
+                               },
+                               "p.csv", kFormatCsv,
+                               "\"Smith, John\",42,1.5,15.03.2024,He said \"hi\"\r\n"
+                               "padded,7,2.25,31.12.1999,line break\r\n"
+                               "Caf\xE9 \x80,0,-3,02.01.2000," +
+                                   kLong + "\r\n"},
+                      TextCase{"TsvKeepsTheNormalDateText",
+                               [] {
+                                   settings.dateOrder = '1';
+                                   settings.explicitDateOrder = 1;
+                                   settings.delimiter = "\t";
+                                   settings.writeHeader = 0;
+                               },
+                               "p.tsv", kFormatTsv,
+                               "Smith, John\t42\t1.5\t03/15/2024\tHe said \"hi\"\r\n"
+                               "padded\t7\t2.25\t12/31/1999\tline break\r\n"
+                               "Caf\xE9 \x80\t0\t-3\t01/02/2000\t" +
+                                   kLong + "\r\n"},
+                      TextCase{"Utf8WithMark",
+                               [] {
+                                   settings.utf8 = 1;
+                                   settings.writeHeader = 0;
+                               },
+                               "p.csv", kFormatCsv,
+                               "\xEF\xBB\xBF\"Smith, John\",42,1.5,03/15/2024,He said \"hi\"\r\n"
+                               "padded,7,2.25,12/31/1999,line break\r\n"
+                               "Caf\xC3\xA9 \xE2\x82\xAC," +
+                                   kRow3 + "\r\n"},
+                      TextCase{"NoTrimKeepsTheCellText",
+                               [] {
+                                   settings.noTrim = 1;
+                                   settings.writeHeader = 0;
+                               },
+                               "p.txt", kFormatTxt,
+                               "\"Smith, John\",42,1.5,03/15/2024,He said \"hi\"\r\n"
+                               "  padded  ,7,2.25,12/31/1999,line break\r\n"
+                               "Caf\xE9 \x80," +
+                                   kRow3 + "\r\n"}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+TEST_F(TextOutputTest, FixedWidthMeasuresUnsizedColumnsAndPadsEitherSide) {
+    settings.fixedWidth = 1;
+    settings.writeHeader = 0;
+    // Name 11 wide (its longest text), Age 2, Price 4, Born 10 (its date text), Note 12 (the
+    // longest text before the memo-length one).
+    std::string bytes = Convert("f.txt", kFormatTxt);
+    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "Smith, John42 1.503/15/2024He said \"hi\"");
+    EXPECT_EQ(bytes.substr(bytes.rfind("Caf")), "Caf\xE9 \x80 0  -301/02/2000xxxxxxxxxxxx\r\n");
+
+    settings.padLeft = 1;
+    settings.outputFormat = kFormatTxt;
+    settings.outputPath = (folder / "g.txt").string();
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    bytes = ReadWhole(settings.outputPath);
+    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "Smith, John421.5 03/15/2024He said \"hi\"");
+}
+
+TEST_F(TextOutputTest, FixedWidthKeepsAWidthSetExplicitly) {
+    settings.fixedWidth = 1;
+    settings.writeHeader = 0;
+    settings.typeList.Append(new ColumnInfo{"name", 'C', 5, 0});
+    const std::string bytes = Convert("f.txt", kFormatTxt);
+    EXPECT_EQ(bytes.substr(0, 7), "Smith42");
+}
+
+TEST_F(TextOutputTest, AnUncreatableOutputFailsVisibly) {
+    settings.sourceTables.Append(CreateSourceTable(0))->path = kPeople;
+    ASSERT_EQ(OpenSourceWorkbook(0), 1);
+    settings.outputPath = (folder / "no" / "such" / "x.csv").string();
+    settings.outputFormat = kFormatCsv;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunConversion(nullptr, 1, ""), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("x.csv"), std::string::npos);
+    EXPECT_FALSE(fs::exists(settings.outputPath));
+}
+
+TEST_F(TextOutputTest, AnEmptySheetCreatesNoFileAndAFormatNotBuiltYetIsRefused) {
+    settings.sourceTables.Append(CreateSourceTable(0))->path = kPeople;
+    ASSERT_EQ(OpenSourceWorkbook(2), 1);  // the sheet without cells
+    settings.outputPath = (folder / "e.csv").string();
+    settings.outputFormat = kFormatCsv;
+    EXPECT_EQ(RunConversion(nullptr, 1, ""), 1);
+    EXPECT_FALSE(fs::exists(settings.outputPath));
+
+    ASSERT_EQ(OpenSourceWorkbook(1), 1);
+    settings.outputPath = (folder / "x.rtf").string();
+    settings.outputFormat = kFormatRtf;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunConversion(nullptr, 1, ""), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not supported yet"), std::string::npos);
+}
+
+TEST_F(TextOutputTest, AppendWritesAWholeDocumentPerRun) {
+    settings.utf8 = 1;
+    settings.appendOutput = 1;
+    Convert("a.csv", kFormatCsv);
+    settings.outputFormat = kFormatCsv;
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    const std::string bytes = ReadWhole(settings.outputPath);
+    const std::string header = "\xEF\xBB\xBFName,Age,Price,Born,Note\r\n";
+    EXPECT_EQ(bytes.find(header), 0u);
+    EXPECT_NE(bytes.find(header, header.size()), std::string::npos);
+}
+
+class RecordingBar : public ProgressBar {
+  public:
+    std::vector<int> drawn;
+
+  protected:
+    void Draw(int percent) override { drawn.push_back(percent); }
+};
+
+TEST(ProgressTest, BarDrawsOncePerPercentAndConsoleOverwritesItself) {
+    RecordingBar bar;
+    for (int row = 1; row <= 300; ++row)
+        bar.Update(row, 300);
+    EXPECT_EQ(bar.drawn.size(), 101u);  // 0 % at the first row, then 1 .. 100
+    EXPECT_EQ(bar.drawn.back(), 100);
+
+    char text[256] = {};
+    std::FILE* console = fmemopen(text, sizeof text, "w");
+    ConsoleProgress progress(console);
+    progress.Update(1, 3);
+    progress.Update(2, 3);
+    progress.Update(3, 3);
+    std::fclose(console);
+    EXPECT_STREQ(text, "Converted 33%\rConverted 66%\rConverted 100%");
+
+    const ProgressBarGeometry two = ComputeProgressBarGeometry(2, 101, 20);
+    EXPECT_FALSE(two.drawRaisedBlock);
+    EXPECT_TRUE(two.drawWhiteRest);
+    EXPECT_EQ(two.shownPercent, 2);
+    const ProgressBarGeometry full = ComputeProgressBarGeometry(120, 101, 20);
+    EXPECT_EQ(full.filledWidth, 100);
+    EXPECT_EQ(full.shownPercent, 100);
+}
+
+}  // namespace
+}  // namespace tabrix
