@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     StreamBook book;
     std::string error;
-    if (tabrix::LoadWorkbookStream(bytes, &book, &error) == tabrix::LoadStatus::kOk) {
+    tabrix::SpanSource source(bytes);
+    if (tabrix::LoadWorkbookStream(source, &book, &error) == tabrix::LoadStatus::kOk) {
         Walk(book);
     } else if (error.empty()) {
         __builtin_trap();  // a failure must say why

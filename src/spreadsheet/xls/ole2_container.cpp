@@ -3,9 +3,13 @@
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-input.h>
 #include <gsf/gsf-utils.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace tabrix {
@@ -13,32 +17,15 @@ namespace tabrix {
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr std::size_t kHeaderSize = 512;
+constexpr std::size_t kDirectoryTypeOffset = 66;  // within a 128-byte directory entry
+constexpr std::uint8_t kRootType = 5;
+// How much of the stream one read brings in.
+constexpr std::size_t kWindowSize = 256 * 1024;
 
 // libgsf looks names up case-sensitively; writers differ in the case they use.
 constexpr const char* kWorkbookNames[] = {"Workbook", "WORKBOOK", "workbook",
                                           "Book",     "BOOK",     "book"};
-
-// Owns one GObject reference.
-template <typename T>
-class GRef {
-  public:
-    explicit GRef(T* object = nullptr) : object_(object) {}
-    GRef(const GRef&) = delete;
-    GRef& operator=(const GRef&) = delete;
-    ~GRef() {
-        if (object_)
-            g_object_unref(object_);
-    }
-    T* get() const { return object_; }
-    void reset(T* object) {
-        if (object_)
-            g_object_unref(object_);
-        object_ = object;
-    }
-
-  private:
-    T* object_;
-};
 
 void IgnoreLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
@@ -57,62 +44,131 @@ void InitGsfOnce() {
     (void)done;
 }
 
-std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) |
-           (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+std::uint32_t U32At(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 // The header fields libgsf leans on before it can report a problem: a file that fails here
-// would make it log, or on some paths leak what it had built, without telling us more.
-bool HeaderLooksSound(std::span<const std::uint8_t> file, std::string* error) {
-    constexpr std::size_t kHeaderSize = 512;
-    if (file.size() < kHeaderSize) {
+// would make it log, or on some paths leak what it had built, without telling us more. Sets
+// *directory to the file offset of the first directory entry, whose type the caller checks.
+ContainerStatus CheckHeader(std::span<const std::uint8_t> header, std::uint64_t fileSize,
+                            std::uint64_t* directory, std::string* error) {
+    if (fileSize == 0) {
+        *error = "the file is empty";
+        return ContainerStatus::kNotCompoundFile;
+    }
+    if (header.size() < sizeof kSignature ||
+        std::memcmp(header.data(), kSignature, sizeof kSignature) != 0) {
+        *error = "no compound-file signature";
+        return ContainerStatus::kNotCompoundFile;
+    }
+    if (header.size() < kHeaderSize) {
         *error = "broken compound file (shorter than its header)";
-        return false;
+        return ContainerStatus::kCorrupt;
     }
-    const unsigned sectorShift = file[30] | (file[31] << 8);
-    const unsigned miniShift = file[32] | (file[33] << 8);
-    if ((sectorShift != 9 && sectorShift != 12) || miniShift != 6 || file[28] != 0xFE ||
-        file[29] != 0xFF) {
+    const unsigned sectorShift = header[30] | (header[31] << 8);
+    const unsigned miniShift = header[32] | (header[33] << 8);
+    if ((sectorShift != 9 && sectorShift != 12) || miniShift != 6 || header[28] != 0xFE ||
+        header[29] != 0xFF) {
         *error = "broken compound file (bad header)";
-        return false;
+        return ContainerStatus::kCorrupt;
     }
-    // The first directory sector must lie in the file and begin with the root entry.
     const std::uint64_t sectorSize = std::uint64_t{1} << sectorShift;
-    const std::uint64_t directory = (std::uint64_t{U32At(file, 48)} + 1) * sectorSize;
-    constexpr std::size_t kTypeOffset = 66;
-    constexpr std::uint8_t kRootType = 5;
-    if (directory + 128 > file.size() || file[directory + kTypeOffset] != kRootType) {
-        *error = "broken compound file (no root directory entry)";
-        return false;
+    *directory = (std::uint64_t{U32At(header.data() + 48)} + 1) * sectorSize;
+    if (*directory + 128 > fileSize) {
+        *error = "broken compound file (the directory lies past the end)";
+        return ContainerStatus::kCorrupt;
     }
-    return true;
+    return ContainerStatus::kOk;
+}
+
+ContainerStatus NoRoot(std::string* error) {
+    *error = "broken compound file (no root directory entry)";
+    return ContainerStatus::kCorrupt;
 }
 
 }  // namespace
 
-ContainerStatus ReadWorkbookStream(std::span<const std::uint8_t> file,
-                                   std::vector<std::uint8_t>* stream, std::string* error) {
-    stream->clear();
-    if (file.size() < sizeof kSignature ||
-        std::memcmp(file.data(), kSignature, sizeof kSignature) != 0) {
-        *error = file.empty() ? "the file is empty" : "no compound-file signature";
-        return ContainerStatus::kNotCompoundFile;
-    }
-    if (!HeaderLooksSound(file, error))
-        return ContainerStatus::kCorrupt;
+WorkbookStream::~WorkbookStream() {
+    if (stream_)
+        g_object_unref(stream_);
+    if (root_)
+        g_object_unref(root_);
+    if (input_)
+        g_object_unref(input_);
+    if (file_)
+        std::fclose(file_);
+}
+
+ContainerStatus WorkbookStream::Open(std::span<const std::uint8_t> file,
+                                     std::unique_ptr<WorkbookStream>* out, std::string* error) {
+    out->reset();
+    std::uint64_t directory = 0;
+    const ContainerStatus header = CheckHeader(file, file.size(), &directory, error);
+    if (header != ContainerStatus::kOk)
+        return header;
+    if (file[directory + kDirectoryTypeOffset] != kRootType)
+        return NoRoot(error);
     InitGsfOnce();
-    GRef<GsfInput> input(
-        gsf_input_memory_new(file.data(), static_cast<gsf_off_t>(file.size()), FALSE));
-    if (!input.get()) {
+    std::unique_ptr<WorkbookStream> stream(new WorkbookStream);
+    GsfInput* input = gsf_input_memory_new(file.data(), static_cast<gsf_off_t>(file.size()), FALSE);
+    const ContainerStatus status = stream->Start(input, file.size(), error);
+    if (status == ContainerStatus::kOk)
+        *out = std::move(stream);
+    return status;
+}
+
+ContainerStatus WorkbookStream::OpenFile(const std::string& path,
+                                         std::unique_ptr<WorkbookStream>* out, std::string* error) {
+    out->reset();
+    std::unique_ptr<WorkbookStream> stream(new WorkbookStream);
+    stream->file_ = std::fopen(path.c_str(), "rbe");
+    if (!stream->file_) {
+        *error = std::string("cannot open the file (") + std::strerror(errno) + ")";
+        return ContainerStatus::kUnreadable;
+    }
+    struct stat info;
+    if (::fstat(fileno(stream->file_), &info) != 0 || !S_ISREG(info.st_mode)) {
+        *error = "not a regular file";
+        return ContainerStatus::kUnreadable;
+    }
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(info.st_size);
+    std::uint8_t header[kHeaderSize];
+    const std::size_t got = std::fread(header, 1, sizeof header, stream->file_);
+    if (got < sizeof header && std::ferror(stream->file_)) {
+        *error = std::string("cannot read the file (") + std::strerror(errno) + ")";
+        return ContainerStatus::kUnreadable;
+    }
+    std::uint64_t directory = 0;
+    const ContainerStatus checked =
+        CheckHeader(std::span<const std::uint8_t>(header, got), fileSize, &directory, error);
+    if (checked != ContainerStatus::kOk)
+        return checked;
+    int type = EOF;
+    if (fseeko(stream->file_, static_cast<off_t>(directory + kDirectoryTypeOffset), SEEK_SET) == 0)
+        type = std::fgetc(stream->file_);
+    if (type != kRootType)
+        return NoRoot(error);
+    std::rewind(stream->file_);
+    InitGsfOnce();
+    // The FILE stays ours (closed by the destructor); libgsf reads through it.
+    GsfInput* input = gsf_input_stdio_new_FILE(path.c_str(), stream->file_, TRUE);
+    const ContainerStatus status = stream->Start(input, fileSize, error);
+    if (status == ContainerStatus::kOk)
+        *out = std::move(stream);
+    return status;
+}
+
+ContainerStatus WorkbookStream::Start(void* input, std::uint64_t fileSize, std::string* error) {
+    input_ = input;
+    if (!input_) {
         *error = "cannot read the compound file";
-        return ContainerStatus::kCorrupt;
+        return ContainerStatus::kUnreadable;
     }
     GError* gerror = nullptr;
-    GRef<GsfInfile> root(gsf_infile_msole_new(input.get(), &gerror));
-    if (!root.get()) {
+    root_ = gsf_infile_msole_new(static_cast<GsfInput*>(input_), &gerror);
+    if (!root_) {
         *error = "broken compound file";
         if (gerror && gerror->message)
             *error += std::string(" (") + gerror->message + ")";
@@ -123,14 +179,14 @@ ContainerStatus ReadWorkbookStream(std::span<const std::uint8_t> file,
     if (gerror)
         g_error_free(gerror);
 
-    GRef<GsfInput> workbook;
+    GsfInfile* root = static_cast<GsfInfile*>(root_);
     for (const char* name : kWorkbookNames) {
-        workbook.reset(gsf_infile_child_by_name(root.get(), name));
-        if (workbook.get())
+        stream_ = gsf_infile_child_by_name(root, name);
+        if (stream_)
             break;
     }
-    if (!workbook.get()) {
-        GsfInput* package = gsf_infile_child_by_name(root.get(), "EncryptedPackage");
+    if (!stream_) {
+        GsfInput* package = gsf_infile_child_by_name(root, "EncryptedPackage");
         if (package) {
             g_object_unref(package);
             *error = "the workbook is encrypted (password-protected)";
@@ -139,20 +195,35 @@ ContainerStatus ReadWorkbookStream(std::span<const std::uint8_t> file,
         *error = "the compound file holds no Workbook or Book stream";
         return ContainerStatus::kNoWorkbook;
     }
-
-    const gsf_off_t size = gsf_input_size(workbook.get());
-    if (size < 0 || static_cast<std::uint64_t>(size) > file.size()) {
+    const gsf_off_t size = gsf_input_size(static_cast<GsfInput*>(stream_));
+    // Every byte of a stream comes from a sector of the file.
+    if (size < 0 || static_cast<std::uint64_t>(size) > fileSize) {
         *error = "the workbook stream declares more bytes than the file holds";
         return ContainerStatus::kCorrupt;
     }
-    stream->resize(static_cast<std::size_t>(size));
-    if (size > 0 &&
-        !gsf_input_read(workbook.get(), static_cast<std::size_t>(size), stream->data())) {
-        stream->clear();
-        *error = "the workbook stream cannot be read (broken sector chain)";
-        return ContainerStatus::kCorrupt;
-    }
+    size_ = static_cast<std::uint64_t>(size);
     return ContainerStatus::kOk;
+}
+
+const std::uint8_t* WorkbookStream::Fetch(std::uint64_t offset, std::size_t count) {
+    static const std::uint8_t kNothing = 0;
+    if (offset > size_ || count > size_ - offset)
+        return nullptr;
+    if (count == 0)
+        return &kNothing;
+    if (offset >= windowStart_ && offset - windowStart_ + count <= window_.size())
+        return window_.data() + (offset - windowStart_);
+    const std::size_t length = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max(count, kWindowSize), size_ - offset));
+    GsfInput* stream = static_cast<GsfInput*>(stream_);
+    window_.resize(length);
+    if (gsf_input_seek(stream, static_cast<gsf_off_t>(offset), G_SEEK_SET) ||
+        !gsf_input_read(stream, length, window_.data())) {
+        window_.clear();
+        return nullptr;
+    }
+    windowStart_ = offset;
+    return window_.data();
 }
 
 }  // namespace tabrix

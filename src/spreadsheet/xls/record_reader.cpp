@@ -1,5 +1,6 @@
 #include "spreadsheet/xls/record_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "spreadsheet/xls/biff_ids.h"
@@ -10,8 +11,8 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 4;
 
-std::uint16_t U16At(std::span<const std::uint8_t> bytes, std::uint64_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+std::uint16_t U16At(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
 std::string OffsetText(std::uint64_t offset) {
@@ -23,75 +24,96 @@ std::string OffsetText(std::uint64_t offset) {
 }  // namespace
 
 bool BiffRecordReader::Seek(std::uint64_t offset) {
-    pushedBack_ = false;
-    if (offset > stream_.size())
+    if (offset > source_.Size())
         return false;
     position_ = offset;
     return true;
 }
 
 BiffRecordReader::Result BiffRecordReader::Next(BiffRecord* record, std::string* error) {
-    if (pushedBack_) {
-        pushedBack_ = false;
-        *record = last_;
-        return kRecord;
-    }
-    const std::uint64_t size = stream_.size();
+    const std::uint64_t size = source_.Size();
     if (position_ == size)
         return kEnd;
 
-    // Reads one header at `at`; false (with the error set) when the header or its payload is cut.
-    auto header = [&](std::uint64_t at, std::uint16_t* id, std::uint16_t* length) {
+    auto unreadable = [&](std::uint64_t at) {
+        *error = "the workbook stream cannot be read at offset " + OffsetText(at) +
+                 " (broken sector chain)";
+        return kError;
+    };
+    // Fetches the record at `at` together with the header of the one after it (when there is
+    // one), so that a look for CONTINUE needs no second read. Sets *length; nullptr with the
+    // error set when the header or payload is cut short.
+    auto fetch = [&](std::uint64_t at, std::uint16_t* id, std::uint16_t* length,
+                     bool* failed) -> const std::uint8_t* {
+        *failed = true;
         if (size - at < kHeaderSize) {
             *error = "truncated record header at offset " + OffsetText(at);
-            return false;
+            return nullptr;
         }
-        *id = U16At(stream_, at);
-        *length = U16At(stream_, at + 2);
-        if (size - at - kHeaderSize < *length) {
+        const std::uint8_t* head = source_.Fetch(at, kHeaderSize);
+        if (!head) {
+            unreadable(at);
+            return nullptr;
+        }
+        *id = U16At(head);
+        *length = U16At(head + 2);
+        const std::uint64_t left = size - at - kHeaderSize;
+        if (left < *length) {
             *error = biff::RecordName(*id) + " record at offset " + OffsetText(at) + " declares " +
-                     std::to_string(*length) + " bytes, the stream holds " +
-                     std::to_string(size - at - kHeaderSize);
-            return false;
+                     std::to_string(*length) + " bytes, the stream holds " + std::to_string(left);
+            return nullptr;
         }
-        return true;
+        const std::size_t span =
+            kHeaderSize + *length +
+            static_cast<std::size_t>(std::min<std::uint64_t>(kHeaderSize, left - *length));
+        const std::uint8_t* bytes = source_.Fetch(at, span);
+        if (!bytes) {
+            unreadable(at);
+            return nullptr;
+        }
+        *failed = false;
+        return bytes;
     };
 
     std::uint16_t id;
     std::uint16_t length;
-    if (!header(position_, &id, &length))
+    bool failed;
+    const std::uint8_t* bytes = fetch(position_, &id, &length, &failed);
+    if (failed)
         return kError;
     record->id = id;
     record->offset = position_;
     std::uint64_t next = position_ + kHeaderSize + length;
-    const std::uint8_t* payload = stream_.data() + position_ + kHeaderSize;
+    const std::uint8_t* payload = bytes + kHeaderSize;
+    // The header after the payload, when the fetch brought one.
+    auto nextIsContinue = [&](const std::uint8_t* after) {
+        return size - next >= kHeaderSize && U16At(after) == biff::kContinue;
+    };
 
-    // Look ahead for CONTINUE records; copy only when there is one.
-    bool gathering = false;
-    while (size - next >= kHeaderSize && U16At(stream_, next) == biff::kContinue) {
-        std::uint16_t continueId;
-        std::uint16_t continueLength;
-        if (!header(next, &continueId, &continueLength))
-            return kError;
-        if (!gathering) {
-            gathering = true;
-            gathered_.assign(payload, payload + length);
-            continueStarts_.clear();
-        }
-        continueStarts_.push_back(gathered_.size());
-        const std::uint8_t* more = stream_.data() + next + kHeaderSize;
-        gathered_.insert(gathered_.end(), more, more + continueLength);
-        next += kHeaderSize + continueLength;
-    }
-    if (gathering) {
-        record->data = std::span<const std::uint8_t>(gathered_);
-        record->continueStarts = std::span<const std::size_t>(continueStarts_);
-    } else {
+    if (!nextIsContinue(payload + length)) {
         record->data = std::span<const std::uint8_t>(payload, length);
         record->continueStarts = {};
+        position_ = next;
+        return kRecord;
     }
+    // CONTINUE records follow: copy the payloads behind each other.
+    gathered_.assign(payload, payload + length);
+    continueStarts_.clear();
+    for (;;) {
+        std::uint16_t continueId;
+        std::uint16_t continueLength;
+        const std::uint8_t* more = fetch(next, &continueId, &continueLength, &failed);
+        if (failed)
+            return kError;
+        continueStarts_.push_back(gathered_.size());
+        gathered_.insert(gathered_.end(), more + kHeaderSize, more + kHeaderSize + continueLength);
+        next += kHeaderSize + continueLength;
+        if (!nextIsContinue(more + kHeaderSize + continueLength))
+            break;
+    }
+    record->data = std::span<const std::uint8_t>(gathered_);
+    record->continueStarts = std::span<const std::size_t>(continueStarts_);
     position_ = next;
-    last_ = *record;
     return kRecord;
 }
 

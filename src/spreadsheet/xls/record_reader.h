@@ -9,8 +9,34 @@
 
 namespace tabrix {
 
+// Where a workbook stream's bytes come from.
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    virtual std::uint64_t Size() const = 0;
+    // Bytes [offset, offset + count) in one piece, valid until the next Fetch; nullptr when the
+    // range is not inside the stream or cannot be read.
+    virtual const std::uint8_t* Fetch(std::uint64_t offset, std::size_t count) = 0;
+};
+
+// A stream held in memory. REQUIRES: the bytes outlive the source.
+class SpanSource final : public ByteSource {
+  public:
+    explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    const std::uint8_t* Fetch(std::uint64_t offset, std::size_t count) override {
+        if (offset > bytes_.size() || count > bytes_.size() - offset)
+            return nullptr;
+        return bytes_.data() + offset;
+    }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+};
+
 // One record as the reader hands it out. The views stay valid until the next call of Next() or
-// Seek() on the reader that made it (they point into the stream or into the reader's buffer).
+// Seek() on the reader that made it (they point into the source's window or the reader's
+// buffer).
 struct BiffRecord {
     std::uint16_t id = 0;
     std::uint64_t offset = 0;  // stream offset of the record header
@@ -24,25 +50,21 @@ class BiffRecordReader {
   public:
     enum Result { kRecord, kEnd, kError };
 
-    // REQUIRES: `stream` outlives the reader.
-    explicit BiffRecordReader(std::span<const std::uint8_t> stream) : stream_(stream) {}
+    // REQUIRES: `source` outlives the reader.
+    explicit BiffRecordReader(ByteSource& source) : source_(source) {}
 
     // The next record; kEnd at the exact end of the stream; kError (with `error` set) for a
-    // header or payload cut short by the end of the stream.
+    // header or payload cut short by the end of the stream, or a stream that cannot be read.
     Result Next(BiffRecord* record, std::string* error);
-    // Returns the record from the last Next() again on the following call.
-    void PushBack() { pushedBack_ = true; }
 
     // Moves to a stream offset; false when it lies past the end.
     bool Seek(std::uint64_t offset);
     std::uint64_t Position() const { return position_; }
-    std::uint64_t StreamSize() const { return stream_.size(); }
+    std::uint64_t StreamSize() const { return source_.Size(); }
 
   private:
-    std::span<const std::uint8_t> stream_;
+    ByteSource& source_;
     std::uint64_t position_ = 0;
-    bool pushedBack_ = false;
-    BiffRecord last_;
     std::vector<std::uint8_t> gathered_;
     std::vector<std::size_t> continueStarts_;
 };

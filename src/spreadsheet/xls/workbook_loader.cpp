@@ -33,8 +33,8 @@ int VisibilityOf(std::uint8_t stored) {
 
 class WorkbookLoader {
   public:
-    WorkbookLoader(std::span<const std::uint8_t> stream, StoredBook* book, std::string* error)
-        : stream_(stream), reader_(stream), book_(book), error_(error) {}
+    WorkbookLoader(ByteSource& stream, StoredBook* book, std::string* error)
+        : reader_(stream), book_(book), error_(error) {}
 
     LoadStatus Run() {
         if (!ReadGlobals())
@@ -62,7 +62,6 @@ class WorkbookLoader {
     // Sheets of one workbook never share bytes; two that do make a broken file.
     bool SubstreamsApart();
 
-    std::span<const std::uint8_t> stream_;
     BiffRecordReader reader_;
     StoredBook* book_;
     std::string* error_;
@@ -121,7 +120,7 @@ bool WorkbookLoader::ReadGlobals() {
             return Fail("the workbook globals end without an EOF record");
         switch (record.id) {
             case biff::kEof:
-                budget_ = stream_.size() - reader_.Position();
+                budget_ = reader_.StreamSize() - reader_.Position();
                 return true;
             case biff::kFilePass:
                 status_ = LoadStatus::kEncrypted;
@@ -322,9 +321,10 @@ bool WorkbookLoader::ReadCell(const BiffRecord& record, SheetBuilder& builder) {
 
 bool WorkbookLoader::ReadSheet(const BoundSheetRecord& sheet) {
     sheetContext_ = "sheet \"" + sheet.name + "\": ";
-    if (sheet.offset >= stream_.size() || !reader_.Seek(sheet.offset)) {
+    if (sheet.offset >= reader_.StreamSize() || !reader_.Seek(sheet.offset)) {
         return Fail(sheetContext_ + "its substream offset " + Hex(sheet.offset) +
-                    " lies past the end of the workbook stream (" + Hex(stream_.size()) + ")");
+                    " lies past the end of the workbook stream (" + Hex(reader_.StreamSize()) +
+                    ")");
     }
     BiffRecord record;
     std::string message;
@@ -405,8 +405,7 @@ bool WorkbookLoader::ReadSheet(const BoundSheetRecord& sheet) {
 
 }  // namespace
 
-LoadStatus LoadWorkbookStream(std::span<const std::uint8_t> stream, StoredBook* book,
-                              std::string* error) {
+LoadStatus LoadWorkbookStream(ByteSource& stream, StoredBook* book, std::string* error) {
     WorkbookLoader loader(stream, book, error);
     return loader.Run();
 }

@@ -2,11 +2,10 @@
 // BIFF5/7/8 workbook stream and fills a StoredBook with sheets, formats and strings.
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
 
 #include "spreadsheet/stored_book.h"
+#include "spreadsheet/xls/record_reader.h"
 
 namespace tabrix {
 
@@ -19,7 +18,6 @@ enum class LoadStatus {
 // Loads the workbook stream into `book`, which the caller has reset. On failure `error` gets the
 // cause (without the file name) and the book holds whatever was loaded before it; the caller
 // discards that.
-LoadStatus LoadWorkbookStream(std::span<const std::uint8_t> stream, StoredBook* book,
-                              std::string* error);
+LoadStatus LoadWorkbookStream(ByteSource& stream, StoredBook* book, std::string* error);
 
 }  // namespace tabrix

@@ -1,13 +1,6 @@
 #include "spreadsheet/xls/xls_book.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <new>
-#include <vector>
 
 #include "spreadsheet/stored_book.h"
 #include "spreadsheet/xls/ole2_container.h"
@@ -17,37 +10,6 @@ namespace tabrix {
 
 namespace {
 
-// Reads a whole file; false with `error` set when it cannot.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = std::string("cannot open the file (") + std::strerror(errno) + ")";
-        return false;
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        *error = "not a regular file";
-        return false;
-    }
-    bytes->resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes->size()) {
-        const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *error = n < 0 ? std::string("cannot read the file (") + std::strerror(errno) + ")"
-                           : std::string("the file shrank while it was read");
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return true;
-}
-
 class XlsBook final : public StoredBook {
   public:
     BookKind Kind() const override { return BookKind::kXls; }
@@ -55,17 +17,10 @@ class XlsBook final : public StoredBook {
     int Load(const std::string& path, const std::string& /*tempPath*/) override {
         Reset();
         try {
-            std::vector<std::uint8_t> bytes;
+            std::unique_ptr<WorkbookStream> stream;
             std::string error;
-            if (!ReadWholeFile(path, &bytes, &error))
-                return Fail(path + ": " + error);
-            std::vector<std::uint8_t> stream;
-            if (!ExtractStream(bytes, path, &stream))
-                return 0;
-            // The file's bytes are not needed once the stream is out: dropping them keeps the
-            // peak memory of a load near the stream and the loaded cells.
-            std::vector<std::uint8_t>().swap(bytes);
-            return LoadStream(stream, path);
+            return Opened(WorkbookStream::OpenFile(path, &stream, &error), error, path) &&
+                   LoadStream(*stream, path);
         } catch (const std::bad_alloc&) {
             return Fail(path + ": not enough memory to load the workbook");
         }
@@ -74,21 +29,19 @@ class XlsBook final : public StoredBook {
     int LoadMemory(std::span<const std::uint8_t> bytes, const std::string& name) {
         Reset();
         try {
-            std::vector<std::uint8_t> stream;
-            if (!ExtractStream(bytes, name, &stream))
-                return 0;
-            return LoadStream(stream, name);
+            std::unique_ptr<WorkbookStream> stream;
+            std::string error;
+            return Opened(WorkbookStream::Open(bytes, &stream, &error), error, name) &&
+                   LoadStream(*stream, name);
         } catch (const std::bad_alloc&) {
             return Fail(name + ": not enough memory to load the workbook");
         }
     }
 
   private:
-    // The workbook stream of the compound file in `bytes`; 0 (the error set) when there is none.
-    int ExtractStream(std::span<const std::uint8_t> bytes, const std::string& name,
-                      std::vector<std::uint8_t>* stream) {
-        std::string error;
-        switch (ReadWorkbookStream(bytes, stream, &error)) {
+    // 1 when the workbook stream is open; otherwise 0 with the error text set.
+    int Opened(ContainerStatus status, const std::string& error, const std::string& name) {
+        switch (status) {
             case ContainerStatus::kOk:
                 return 1;
             case ContainerStatus::kNotCompoundFile:
@@ -98,12 +51,13 @@ class XlsBook final : public StoredBook {
                 return Fail(name + ": " + error + "; it cannot be read");
             case ContainerStatus::kNoWorkbook:
             case ContainerStatus::kCorrupt:
+            case ContainerStatus::kUnreadable:
                 break;
         }
         return Fail(name + ": " + error);
     }
 
-    int LoadStream(std::span<const std::uint8_t> stream, const std::string& name) {
+    int LoadStream(ByteSource& stream, const std::string& name) {
         std::string error;
         switch (LoadWorkbookStream(stream, this, &error)) {
             case LoadStatus::kOk:
