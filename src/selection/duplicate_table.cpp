@@ -16,10 +16,6 @@ void FreeEntries(DuplicateTable& table) {
     table.entryCount = 0;
 }
 
-std::uint32_t BucketOf(const DuplicateTable& table, std::string_view key) {
-    return KeyHash(key) % table.bucketCount;
-}
-
 }  // namespace
 
 DuplicateTable::~DuplicateTable() {
@@ -49,8 +45,10 @@ void HashInit(DuplicateTable& table, std::uint32_t bucketCount) {
 }
 
 DuplicateEntry* HashFind(const DuplicateTable& table, std::string_view key) {
-    for (DuplicateEntry* entry = table.buckets[BucketOf(table, key)]; entry; entry = entry->next) {
-        if (entry->key == key)
+    const std::uint32_t hash = KeyHash(key);
+    for (DuplicateEntry* entry = table.buckets[hash % table.bucketCount]; entry;
+         entry = entry->next) {
+        if (entry->hash == hash && entry->key == key)
             return entry;
     }
     return nullptr;
@@ -58,7 +56,8 @@ DuplicateEntry* HashFind(const DuplicateTable& table, std::string_view key) {
 
 void HashInsert(DuplicateTable& table, std::unique_ptr<DuplicateEntry> entry) {
     entry->next = nullptr;
-    DuplicateEntry** link = &table.buckets[BucketOf(table, entry->key)];
+    entry->hash = KeyHash(entry->key);
+    DuplicateEntry** link = &table.buckets[entry->hash % table.bucketCount];
     while (*link)
         link = &(*link)->next;
     *link = entry.release();
@@ -67,13 +66,13 @@ void HashInsert(DuplicateTable& table, std::unique_ptr<DuplicateEntry> entry) {
 
 int SeenBefore(DuplicateTable& table, std::string_view key, std::int32_t row) {
     // One walk of the chain serves both the search and the append at its end.
-    DuplicateEntry** link = &table.buckets[BucketOf(table, key)];
+    const std::uint32_t hash = KeyHash(key);
+    DuplicateEntry** link = &table.buckets[hash % table.bucketCount];
     for (; *link; link = &(*link)->next) {
-        if ((*link)->key == key)
+        if ((*link)->hash == hash && (*link)->key == key)
             return 1;
     }
-    auto* entry = new DuplicateEntry{nullptr, std::string(key), row};
-    *link = entry;
+    *link = new DuplicateEntry{nullptr, std::string(key), row, hash};
     ++table.entryCount;
     return 0;
 }

@@ -16,6 +16,9 @@ struct DuplicateEntry {
     DuplicateEntry* next = nullptr;
     std::string key;  // the whole key, never cut
     std::int32_t row = 0;
+    // KeyHash(key), set by the table when the entry goes in: a chain walk compares it first and
+    // reads the key text only when it agrees.
+    std::uint32_t hash = 0;
 };
 
 // Bucket heads (null at the start) and the number of entries. The table owns its entries and
