@@ -1,6 +1,7 @@
 #include "source/cell_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -49,9 +50,22 @@ bool IsWhole(double value) {
     return std::isfinite(value) && value == std::floor(value);
 }
 
+// What printf's "%.<precision>f" prints, without its cost: every number cell of a conversion
+// passes through here, and the shortest-digit conversion is several times faster.
+void Fixed(std::string& out, double value, int precision) {
+    if (!std::isfinite(value)) {
+        Printf(out, "%.*f", precision, value);  // nan / inf spelt as printf spells them
+        return;
+    }
+    char buffer[400];  // "%f" of the largest double has 309 digits
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    out.assign(buffer, result.ptr);
+}
+
 // "%f" with the trailing zeros removed; the '.' stays, so 1e-7 reads "0.".
 void TrimmedFixed(std::string& out, double value) {
-    Printf(out, "%f", value);
+    Fixed(out, value, 6);
     if (out.find('.') == std::string::npos)
         return;
     while (!out.empty() && out.back() == '0')
@@ -60,11 +74,11 @@ void TrimmedFixed(std::string& out, double value) {
 
 void PlainNumber(std::string& out, double value, bool trimZeros) {
     if (IsWhole(value))
-        Printf(out, "%.0f", value);
+        Fixed(out, value, 0);
     else if (trimZeros)
         TrimmedFixed(out, value);
     else
-        Printf(out, "%f", value);
+        Fixed(out, value, 6);
 }
 
 bool AllZeros(const char* text) {
@@ -242,16 +256,21 @@ void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, s
             break;
     }
     if (id == 9) {
-        Printf(out, "%.0f%%", value * 100.0);
+        Fixed(out, value * 100.0, 0);
+        out.push_back('%');
         return;
     }
     if (openBook.sheet->IsDate(row, column) && DateText(openBook, value, id, std::nullopt, out))
         return;
     const char* format = openBook.book->CustomNumFormat(id);
     if (id == 165 && format && std::strcmp(format, "0.00") == 0) {
-        Printf(out, "%.02f", value);
+        Fixed(out, value, 2);
     } else if (AllZeros(format)) {
-        Printf(out, "%0*.0f", static_cast<int>(std::strlen(format)), value);
+        // "%0<n>.0f": zeros after the sign up to n characters in all.
+        Fixed(out, value, 0);
+        const std::size_t width = std::strlen(format);
+        if (out.size() < width && std::isfinite(value))
+            out.insert(out[0] == '-' ? 1 : 0, width - out.size(), '0');
     } else {
         PlainNumber(out, value, true);
     }
