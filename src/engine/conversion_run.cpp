@@ -73,10 +73,12 @@ void PrepareColumns(SourceTable& table, int collapsedFormat) {
     if (table.structureInferred)
         return;
     const int engine = EngineFormatOf(collapsedFormat);
-    // DBF, CSV and SQL declare or lay out their columns by the measured structure; fixed-width
-    // text does too, but keeps the widths a type list, a template or the field dialog set.
-    const bool measure = collapsedFormat == kFormatDbase3 || collapsedFormat == kFormatCsv ||
-                         collapsedFormat == kFormatSql ||
+    // DBF and SQL declare their columns by the measured structure, and fixed-width text lays
+    // them out by it (keeping the widths a type list, a template or the field dialog set).
+    // Delimited CSV is measured too by the rules, but nothing it writes depends on the result
+    // (the measurement only widens, and turns 'C' into 'M' or 'L'), so that pass over every
+    // cell is saved.
+    const bool measure = collapsedFormat == kFormatDbase3 || collapsedFormat == kFormatSql ||
                          (settings.fixedWidth && IsTextEngineFormat(engine));
     if (!measure)
         return;

@@ -52,6 +52,21 @@ std::string Expand(const std::string& pattern) {
     return out;
 }
 
+// The decimal digits of a non-negative number, zero-padded to `width`.
+void AppendDigits(std::string& out, int value, int width) {
+    char digits[12];
+    int n = 0;
+    unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    for (int i = n; i < width; ++i)
+        out.push_back('0');
+    while (n > 0)
+        out.push_back(digits[--n]);
+}
+
 }  // namespace
 
 LocaleDateFormat DateFormatFromPattern(const std::string& rawPattern) {
@@ -107,13 +122,38 @@ LocaleDateFormat CurrentLocaleDateFormat() {
 }
 
 std::string ShortDateText(const LocaleDateFormat& format, int year, int month, int day) {
+    // Every date cell of a conversion comes here: the usual forms (digits of day, month and
+    // year between literal characters) are laid out directly; anything else goes to strftime.
+    std::string out;
+    const std::string& f = format.shortForm;
+    bool simple = true;
+    for (std::size_t i = 0; i < f.size() && simple; ++i) {
+        if (f[i] != '%') {
+            out.push_back(f[i]);
+            continue;
+        }
+        if (i + 1 >= f.size()) {
+            simple = false;
+            break;
+        }
+        const char c = f[++i];
+        const int value = c == 'd' ? day : c == 'm' ? month : year;
+        if (c != 'd' && c != 'm' && c != 'Y') {
+            simple = false;
+            break;
+        }
+        AppendDigits(out, value, c == 'Y' ? 1 : 2);
+    }
+    if (simple)
+        return out;
+
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
     tm.tm_mday = day;
     tm.tm_isdst = -1;
     char text[64];
-    const std::size_t n = std::strftime(text, sizeof text, format.shortForm.c_str(), &tm);
+    const std::size_t n = std::strftime(text, sizeof text, f.c_str(), &tm);
     return std::string(text, n);
 }
 

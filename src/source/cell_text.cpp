@@ -39,11 +39,30 @@ std::optional<LocaleDateFormat>& UserDateFormatSlot() {
     va_end(again);
 }
 
-template <typename... Args>
-void AppendFormat(std::string& out, const char* format, Args... args) {
-    std::string piece;
-    Printf(piece, format, args...);
-    out += piece;
+// Decimal digits of a non-negative number, at least `width` of them (zero-padded): the date and
+// time parts of every date cell go through here, so no printf.
+void AppendPadded(std::string& out, int value, int width) {
+    char digits[16];
+    int n = 0;
+    unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    for (int i = n; i < width; ++i)
+        out.push_back('0');
+    while (n > 0)
+        out.push_back(digits[--n]);
+}
+
+// " hh:mm:ss"
+void AppendTime(std::string& out, int hour, int minute, int second) {
+    out.push_back(' ');
+    AppendPadded(out, hour, 2);
+    out.push_back(':');
+    AppendPadded(out, minute, 2);
+    out.push_back(':');
+    AppendPadded(out, second, 2);
 }
 
 bool IsWhole(double value) {
@@ -119,11 +138,13 @@ std::string DateFromFormat(const char* format, const DateParts& p) {
     }
     std::erase(text, '\\');
     std::string number;
-    Printf(number, "%04d", p.year);
+    AppendPadded(number, p.year, 4);
     OverwriteFirst(text, "yyyy", number);
-    Printf(number, "%02d", p.month);
+    number.clear();
+    AppendPadded(number, p.month, 2);
     OverwriteFirst(text, "mm", number);
-    Printf(number, "%02d", p.day);
+    number.clear();
+    AppendPadded(number, p.day, 2);
     OverwriteFirst(text, "dd", number);
     const std::size_t blank = text.find(' ');
     if (blank != std::string::npos)
@@ -138,15 +159,28 @@ std::string DateFromFormat(const char* format, const DateParts& p) {
 
 void OrderedDate(std::string& out, const DateParts& p, char dateOrder) {
     const char s = settings.dateSeparator;
+    out.clear();
     switch (dateOrder) {
-        case '1':
-            Printf(out, "%02d%c%02d%c%d", p.day, s, p.month, s, p.year);
+        case '1':  // "%02d%c%02d%c%d"
+            AppendPadded(out, p.day, 2);
+            out.push_back(s);
+            AppendPadded(out, p.month, 2);
+            out.push_back(s);
+            AppendPadded(out, p.year, 1);
             break;
-        case '2':
-            Printf(out, "%d%c%02d%c%02d", p.year, s, p.month, s, p.day);
+        case '2':  // "%d%c%02d%c%02d"
+            AppendPadded(out, p.year, 1);
+            out.push_back(s);
+            AppendPadded(out, p.month, 2);
+            out.push_back(s);
+            AppendPadded(out, p.day, 2);
             break;
-        default:
-            Printf(out, "%02d%c%02d%c%d", p.month, s, p.day, s, p.year);
+        default:  // "%02d%c%02d%c%d"
+            AppendPadded(out, p.month, 2);
+            out.push_back(s);
+            AppendPadded(out, p.day, 2);
+            out.push_back(s);
+            AppendPadded(out, p.year, 1);
             break;
     }
 }
@@ -171,30 +205,29 @@ bool DateText(const OpenBook& openBook, double value, int id, std::optional<char
         parts.millisecond = 0;
     }
 
-    std::string datePart;
-    if (dateOrder)
-        OrderedDate(datePart, parts, *dateOrder);
+    // A date part rebuilt from the format replaces the short date, so that is only made when
+    // needed.
+    std::string rebuilt;
+    if (timePart && format)
+        rebuilt = DateFromFormat(format, parts);
+    if (!rebuilt.empty())
+        out = std::move(rebuilt);
+    else if (dateOrder)
+        OrderedDate(out, parts, *dateOrder);
     else
-        datePart = ShortDateText(UserDateFormat(), parts.year, parts.month, parts.day);
-    if (!timePart) {
-        out = datePart;
+        out = ShortDateText(UserDateFormat(), parts.year, parts.month, parts.day);
+    if (!timePart)
         return true;
-    }
-    if (format) {
-        std::string rebuilt = DateFromFormat(format, parts);
-        if (!rebuilt.empty())
-            datePart = rebuilt;
-    }
-    out = datePart;
     if (format && std::strstr(format, "AM")) {
-        if (parts.hour < 12)
-            AppendFormat(out, " %02d:%02d:%02d AM", parts.hour == 0 ? 12 : parts.hour, parts.minute,
-                         parts.second);
-        else
-            AppendFormat(out, " %02d:%02d:%02d PM", parts.hour > 12 ? parts.hour - 12 : 12,
-                         parts.minute, parts.second);
+        if (parts.hour < 12) {
+            AppendTime(out, parts.hour == 0 ? 12 : parts.hour, parts.minute, parts.second);
+            out += " AM";
+        } else {
+            AppendTime(out, parts.hour > 12 ? parts.hour - 12 : 12, parts.minute, parts.second);
+            out += " PM";
+        }
     } else {
-        AppendFormat(out, " %02d:%02d:%02d", parts.hour, parts.minute, parts.second);
+        AppendTime(out, parts.hour, parts.minute, parts.second);
     }
     return true;
 }
