@@ -37,8 +37,10 @@ void InitGsfOnce() {
         const GLogLevelFlags levels =
             static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
                                         G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
+        // Some of its messages carry no domain; the program itself never logs through glib.
         for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:utils"})
             g_log_set_handler(domain, levels, IgnoreLog, nullptr);
+        g_log_set_handler(nullptr, levels, IgnoreLog, nullptr);
         return true;
     }();
     (void)done;
