@@ -1,14 +1,350 @@
 #include "cli/command_line_batch.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "cli/batch_log.h"
+#include "cli/command_arguments.h"
 #include "cli/exit_status.h"
+#include "cli/file_search.h"
+#include "cli/name_tokens.h"
+#include "cli/option_rows.h"
+#include "cli/output_naming.h"
+#include "cli/sheet_plan.h"
+#include "engine/conversion_run.h"
+#include "engine/run_log.h"
+#include "foundation/conversion_settings.h"
+#include "foundation/output_format.h"
+#include "foundation/text_functions.h"
 #include "platform/messages.h"
+#include "selection/column_list.h"
+#include "selection/filter_rows.h"
+#include "selection/template_file.h"
+#include "source/source_table.h"
 
 namespace tabrix {
 
-int CommandLineBatch(const std::vector<std::string>& /*arguments*/) {
-    // The converting batch is not part of this build yet; say so instead of pretending.
-    ShowMessage("command-line conversion is not available in this build yet");
-    return kExitNothingDone;
+namespace {
+
+// What one batch works with, besides the settings.
+struct Batch {
+    CommandArguments line;
+    BatchParameters parameters;
+    std::string sourceText;    // the source as named on the line
+    bool wildcard = false;     // the source is a pattern
+    bool walked = false;       // the sources come from a walk of walkedFolder (/recurse)
+    std::string walkedFolder;  // "" = the current folder
+    std::string outputFolder;  // for folder outputs: ends in '/'
+    std::string extension;     // the target extension with its dot
+    int savedFormat = 0;
+    bool failed = false;  // a workbook, an output or a removal failed
+    int runs = 0;         // sheets handed to the conversion run
+};
+
+// A line to the log when one is open, else a message.
+void Tell(const std::string& text, const char* lineEnd = "\r\n") {
+    if (settings.logFile)
+        WriteLog(text + lineEnd);
+    else
+        ShowMessage(text);
+}
+
+bool HasWildcard(std::string_view text) {
+    return text.find_first_of("*?") != std::string_view::npos;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first;
+    struct stat second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The folder a recursive walk starts in: the source text before the last '/' in front of its
+// first wildcard; the current folder ("") when there is none.
+std::string WalkFolderOf(const std::string& source) {
+    const std::size_t wildcard = source.find_first_of("*?");
+    const std::size_t slash = source.rfind('/', wildcard);
+    if (slash == std::string::npos)
+        return "";
+    return slash == 0 ? "/" : source.substr(0, slash);
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The sources, the output and its format. Returns 0 to go on, or the exit status that ends
+// the batch.
+int PrepareBatch(Batch& b, std::vector<std::string>& sources) {
+    const std::vector<std::string>& positionals = b.line.positionals;
+    const bool listed = !settings.sourceFileList.Empty();
+    std::string output;
+    std::size_t used = 0;
+    if (listed && positionals.size() == 1) {
+        output = positionals[0];
+        used = 1;
+    } else {
+        if (!positionals.empty()) {
+            if (listed)
+                ReportIgnoredArgument(positionals[0]);  // the list names the sources
+            else
+                b.sourceText = positionals[0];
+        }
+        if (positionals.size() > 1)
+            output = positionals[1];
+        used = 2;
+    }
+    for (std::size_t i = used; i < positionals.size(); ++i)
+        ReportIgnoredArgument(positionals[i]);
+
+    b.wildcard = HasWildcard(b.sourceText);
+    if (!listed && !b.wildcard && FindNoCase(b.sourceText, ".xls") == kNotFound) {
+        Tell("No .xls/.xlsx file in command line", "");
+        return kExitNothingDone;
+    }
+    if (output.empty()) {
+        ShowMessage("no output named: tbrx SOURCE OUTPUT [OPTION ...]");
+        return kExitNothingDone;
+    }
+
+    std::tm now{};
+    const std::time_t clock = std::time(nullptr);
+    localtime_r(&clock, &now);
+    ExpandNameTokens(output, now);
+    settings.outputPath = output;
+
+    EvaluateSourceOptions(b.line, b.parameters);
+    if (b.wildcard && b.parameters.recurse) {
+        b.walked = true;
+        b.walkedFolder = WalkFolderOf(b.sourceText);
+        EnumerateFiles(b.walkedFolder, "*.xls", &settings.sourceFileList);
+    }
+    const bool fromList = !settings.sourceFileList.Empty();
+
+    std::string extension;
+    const bool namedOutput =
+        (!b.wildcard && !fromList) || (b.wildcard && b.parameters.targetExtension.empty());
+    if (namedOutput) {
+        extension = FileExtension(output);
+        TrimRight(extension);
+        if (b.wildcard)
+            settings.appendOutput = 1;
+        if (extension.empty()) {
+            ShowMessage("the output " + output +
+                        " has no extension to choose the format by (.csv, .txt, ...); a folder "
+                        "output takes a wildcard or /LIST: source and /TOext");
+            return kExitNothingDone;
+        }
+    } else {
+        extension = b.parameters.targetExtension;
+        b.outputFolder = output.back() == '/' ? output : output + "/";
+        if (extension.empty()) {
+            ShowMessage("the output folder " + output + " needs /TOext (for example /TOcsv)");
+            return kExitNothingDone;
+        }
+    }
+    if (extension == "html")
+        extension = "htm";
+    const int format = OutputFormatByExtension("." + extension);
+    if (format == 0) {
+        ShowMessage("unknown output type '." + extension + "'");
+        return kExitNothingDone;
+    }
+    b.extension = "." + LowerAscii(extension);
+    settings.outputFormat = format;
+    if (format == kFormatSql)
+        settings.quoteChar = '\'';
+    b.savedFormat = format;
+    EvaluateFormatOptions(b.line, b.parameters, output);
+
+    if (fromList) {
+        settings.sourceFileList.Rewind();
+        for (auto* node = settings.sourceFileList.first; node; node = node->next)
+            sources.push_back(node->item->data);
+    } else if (b.wildcard) {
+        const std::size_t slash = b.sourceText.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? std::string() : b.sourceText.substr(0, slash + 1);
+        const std::string pattern = b.sourceText.substr(folder.size());
+        for (const std::string& name : MatchingFiles(folder, pattern))
+            if (FindNoCase(name, ".xls") != kNotFound)
+                sources.push_back(folder + name);
+    } else {
+        sources.push_back(b.sourceText);
+    }
+    if (b.wildcard && sources.empty()) {
+        Tell(b.sourceText + ": files not found");
+        return kExitNothingDone;
+    }
+
+    EvaluateSourceHeaderOptions(b.line, b.parameters);
+    return 0;
+}
+
+std::vector<SheetFacts> SheetsOf(Book& book) {
+    std::vector<SheetFacts> facts;
+    for (int i = 0; i < book.SheetCount(); ++i) {
+        const Sheet* sheet = book.GetSheet(i);
+        facts.push_back({sheet ? sheet->Name() : std::string(), !sheet || sheet->Hidden() != 0});
+    }
+    return facts;
+}
+
+// The settings of one sheet's run: filters, sort column, template and column list.
+void PrepareSheet(Batch& b, const SourceTable& table, const std::string& sheetName) {
+    if (!settings.filterList.Empty())
+        BuildConditionsFromPairs();
+    if (settings.sortEnabled) {
+        settings.sortColumn = -1;
+        for (std::int32_t c = 0; c < table.columnCount; ++c) {
+            if (EqualsNoCase(ColumnName(c), b.parameters.sortColumnName)) {
+                settings.sortColumn = c;
+                break;
+            }
+        }
+        if (settings.sortColumn < 0) {
+            settings.sortEnabled = 0;
+            ShowMessage(table.path + ": sheet " + sheetName + " has no column named " +
+                        b.parameters.sortColumnName +
+                        "; the rows are not sorted, in this and "
+                        "every later sheet");
+        }
+    }
+    if (b.parameters.templatePath && !LoadTemplate(*b.parameters.templatePath, nullptr)) {
+        ShowMessage("cannot read the template " + *b.parameters.templatePath + ": " +
+                    std::strerror(errno) + "; it is not used");
+        b.parameters.templatePath.reset();
+    }
+    settings.columnOrderCount = 0;
+    if (!settings.columnNames.Empty())
+        ApplyColumnList();
+}
+
+// Converts one source workbook. Returns 0, or kExitSourceFailed when the batch must end at once.
+int ConvertSource(Batch& b, const std::string& path) {
+    SourceTable* table = CreateSourceTable(b.parameters.sourceHeader ? 1 : 0);
+    settings.sourceTables.Append(table);
+    table->path = path;
+
+    if (!settings.appendOutput && (b.wildcard || !settings.sourceFileList.Empty())) {
+        if (b.walked) {
+            settings.outputPath = MirroredOutput(path, b.walkedFolder, b.outputFolder, b.extension);
+            CreateFolders(settings.outputPath);
+        } else {
+            settings.outputPath = OutputInFolder(b.outputFolder, path, b.extension);
+        }
+    }
+    if (settings.logFile)
+        WriteLog(NowStamp() + " source file: " + path + "\r\nout file:" + settings.outputPath +
+                 "\r\n");
+    const std::string fileOutput = settings.outputPath;
+
+    const std::int32_t sheetNumber = b.parameters.sheetNumber;
+    if (!OpenSourceWorkbook(sheetNumber)) {
+        const std::string why = table->openBook && !table->openBook->errorText.empty()
+                                    ? table->openBook->errorText
+                                    : path + ": the workbook cannot be opened";
+        ReleaseSourceBook(table);
+        if (!b.wildcard && !settings.logFile) {
+            ShowMessage(why);
+            return kExitSourceFailed;
+        }
+        Tell(why);
+        b.failed = true;
+        return 0;
+    }
+    if (table->forceHeader)
+        table->openBook->firstDataRow = 1;
+
+    Book& book = *table->openBook->book;
+    const std::vector<SheetFacts> sheets = SheetsOf(book);
+    const bool intoOneBook = sheets.size() > 1 && sheetNumber == 0 && !settings.sheetsToBooks;
+    if (intoOneBook)
+        settings.sheetsIntoOneBook = 1;
+    const bool bookOutput =
+        b.savedFormat == kFormatXlsx || (b.savedFormat == kFormatXls && !settings.xlsAsXml);
+    const bool suffix = !settings.appendOutput && sheets.size() > 1 &&
+                        !(sheetNumber != 0 && b.parameters.noSheetName) &&
+                        !(intoOneBook && bookOutput);
+    const std::int32_t openedIndex = sheetNumber > 0 ? sheetNumber - 1 : 0;
+
+    bool allWritten = true;
+    int runs = 0;
+    for (const PlannedSheet& planned : PlanSheets(sheets, sheetNumber, settings.includeSheets,
+                                                  settings.excludeSheets, intoOneBook)) {
+        const std::string& sheetName = sheets[static_cast<std::size_t>(planned.index)].name;
+        if (planned.index != openedIndex && !SelectSourceSheet(planned.index)) {
+            Tell(path + ": sheet " + sheetName + " cannot be selected");
+            allWritten = false;
+            continue;
+        }
+        if (suffix)
+            settings.outputPath = WithSheetSuffix(fileOutput, sheetName);
+        PrepareSheet(b, *table, sheetName);
+        if (SameFile(settings.outputPath, path)) {
+            ReportRunFailure(settings.outputPath,
+                             "the output is the source workbook itself; it is not overwritten");
+            allWritten = false;
+        } else {
+            if (!RunConversion(nullptr, planned.finishBook, sheetName))
+                allWritten = false;
+            EndConsoleLine();
+            ++runs;
+        }
+        settings.outputFormat = b.savedFormat;
+        settings.outputPath = fileOutput;
+    }
+    ReleaseSourceBook(table);
+    b.runs += runs;
+
+    if (settings.removeSource) {
+        if (!allWritten || runs == 0) {
+            ShowMessage(
+                path + ": the source is kept, since " +
+                (runs == 0 ? "nothing of it was converted" : "not every output was written"));
+        } else if (std::remove(path.c_str()) != 0) {
+            Tell(path + ": the source cannot be removed: " + std::strerror(errno));
+            allWritten = false;
+        }
+    }
+    settings.outputFormat = b.savedFormat;
+    if (!allWritten)
+        b.failed = true;
+    return 0;
+}
+
+int RunBatch(Batch& b) {
+    std::vector<std::string> sources;
+    if (const int stop = PrepareBatch(b, sources))
+        return stop;
+    for (const std::string& source : sources)
+        if (const int stop = ConvertSource(b, source))
+            return stop;
+    if (b.failed)
+        return kExitPartlyFailed;
+    if (b.runs == 0) {
+        ShowMessage("nothing was converted: every sheet was hidden or left out by the sheet lists");
+        return kExitNothingDone;
+    }
+    return kExitConverted;
+}
+
+}  // namespace
+
+int CommandLineBatch(const std::vector<std::string>& arguments) {
+    Batch batch;
+    batch.line = GatherArguments(arguments);
+    EvaluateLineOptions(batch.line, batch.parameters);
+    const int status = RunBatch(batch);
+    CloseBatchLog();
+    return status;
 }
 
 }  // namespace tabrix

@@ -1,0 +1,59 @@
+#include "cli/batch_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/usage.h"
+#include "engine/run_log.h"
+#include "foundation/conversion_settings.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+
+namespace tabrix {
+
+void OpenBatchLog(const std::string& path, bool append) {
+    std::string where = path;
+    if (where.empty()) {
+        where = DefaultLogPath();
+        CreateFolderPath(FolderOf(where));
+    }
+    settings.logFile = std::fopen(where.c_str(), append ? "ab" : "wb");
+    if (!settings.logFile) {
+        ShowMessage("cannot open the log file " + where + ": " + std::strerror(errno) +
+                    "; the batch runs without a log");
+        return;
+    }
+    WriteLog(BannerText() + "\r\n");
+}
+
+void CloseBatchLog() {
+    if (!settings.logFile)
+        return;
+    std::fclose(settings.logFile);
+    settings.logFile = nullptr;
+}
+
+void AttachConsole() {
+    WriteLog("Alloc console OK\r\n");
+    if (fcntl(STDOUT_FILENO, F_GETFL) == -1) {
+        WriteLog("No StdOut\r\n");
+        return;
+    }
+    settings.consoleOutput = stdout;
+    const std::string banner = BannerText() + "\n";
+    if (std::fputs(banner.c_str(), stdout) == EOF || std::fflush(stdout) == EOF)
+        WriteLog(std::string(std::strerror(errno)) + "\r\n");
+}
+
+void EndConsoleLine() {
+    if (!settings.consoleOutput)
+        return;
+    std::fputc('\n', settings.consoleOutput);
+    std::fflush(settings.consoleOutput);
+}
+
+}  // namespace tabrix

@@ -1,0 +1,337 @@
+// Command-line batches run as a user runs them: the real tbrx on fixture workbooks, in a folder
+// of its own with its own settings and state folders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "run_program.h"
+
+namespace tabrix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramResult;
+using testing::RunTbrx;
+
+const fs::path kFixtures = TABRIX_FIXTURES;
+const std::string kSmallCsv = "Code,Amount\r\nA1,10\r\nB2,20\r\n";
+const std::string kPeopleCsv =
+    "Name,Age,Price,Born,Note\r\n\"Smith, John\",42,1.5,03/15/2024,He said \"hi\"\r\n";
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteWhole(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class CommandLineBatchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("tabrix-batch-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    ProgramResult Run(const std::vector<std::string>& arguments) {
+        return RunTbrx(arguments,
+                       {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                        "XDG_STATE_HOME=" + (folder / "state").string(), "LC_ALL=C.UTF-8"},
+                       folder.string());
+    }
+    // Copies a fixture (a path under tests/fixtures) to `to` (relative to the test's folder).
+    void Copy(const std::string& fixture, const std::string& to) {
+        fs::create_directories((folder / to).parent_path());
+        fs::copy_file(kFixtures / fixture, folder / to, fs::copy_options::overwrite_existing);
+    }
+    std::string Read(const std::string& relative) const { return ReadWhole(folder / relative); }
+    bool Exists(const std::string& relative) const { return fs::exists(folder / relative); }
+    bool SettingsSaved() const { return fs::exists(folder / "config/tabrix/registry.reg"); }
+
+    fs::path folder;
+};
+
+TEST_F(CommandLineBatchTest, SingleFileWithBlanksInItsPathsAndThroughACommandFile) {
+    Copy("cli/small.xls", "my books/small book.xls");
+    fs::create_directories(folder / "out dir");
+    ProgramResult r = Run({"my books/small book.xls", "out dir/result file.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("out dir/result file.csv"), kSmallCsv);
+    EXPECT_EQ(r.err, "");
+
+    // The same line from a file: quotes keep the blanks; the date token is expanded.
+    WriteWhole(folder / "cmd.txt",
+               "\"my books/small book.xls\" \"out dir/day [date:yyyy].tsv\" /HDR\r\nignored\r\n");
+    r = Run({"@cmd.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::time_t clock = std::time(nullptr);
+    std::tm now{};
+    localtime_r(&clock, &now);
+    EXPECT_EQ(Read("out dir/day " + std::to_string(now.tm_year + 1900) + ".tsv"),
+              "Code\tAmount\r\nA1\t10\r\nB2\t20\r\n");
+}
+
+TEST_F(CommandLineBatchTest, EverySheetGetsItsOwnFileNamedAfterIt) {
+    Copy("cli/sheets.xlsx", "sheets.xlsx");
+    fs::create_directories(folder / "o.d");
+    ProgramResult r = Run({"sheets.xlsx", "o.d/out.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("o.d/out_North.csv"), "Name,Qty\r\nann,1\r\nbob,2\r\n");
+    EXPECT_EQ(Read("o.d/out_South.csv"), "Name,Qty\r\ncy,3\r\n");
+    // A '/' in a sheet name cannot place an output in another folder.
+    EXPECT_EQ(Read("o.d/out_Q1_Q2.csv"), "Name,Qty\r\ndee,4\r\n");
+    EXPECT_FALSE(Exists("o.d/out_Q1"));
+    EXPECT_FALSE(Exists("o.d/out_Secret.csv"));  // hidden
+
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{"/sheetnum:2"}, {"out_South.csv"}},
+        {{"/sheetnum:2", "/nosheetname"}, {"out.csv"}},
+        {{"/sheetnames:North,Q1/Q2"}, {"out_North.csv", "out_Q1_Q2.csv"}},
+        {{"/exsheetnames:South,Q1/Q2"}, {"out_North.csv"}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder / "s");
+        fs::create_directories(folder / "s");
+        std::vector<std::string> arguments = {"sheets.xlsx", "s/out.csv"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        r = Run(arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder / "s"))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, c.files) << ::testing::PrintToString(c.options);
+    }
+}
+
+TEST_F(CommandLineBatchTest, WildcardWithoutTargetGoesIntoOneFile) {
+    Copy("cli/small.xls", "in/small.xls");
+    Copy("cli/small.xls", "in/other.XLS");
+    Copy("engine/people.xlsx", "in/people.xlsx");
+    WriteWhole(folder / "in/readme.txt", "not a workbook");
+    const ProgramResult r = Run({"in/*.xls", "all.csv", "/sheetnum:1", "/LOG:log.txt", "/nostamp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string all = Read("all.csv");
+    // One document after the other, no sheet-name suffix.
+    EXPECT_TRUE(all.starts_with(kSmallCsv + kPeopleCsv)) << all;
+    EXPECT_TRUE(all.ends_with(kSmallCsv)) << all;
+    // Byte order of the names: "other.XLS" before "people.xlsx" before "small.xls".
+    const std::string log = Read("log.txt");
+    const std::size_t other = log.find("source file: in/other.XLS\r\nout file:all.csv\r\n");
+    const std::size_t people = log.find("source file: in/people.xlsx\r\n");
+    const std::size_t small = log.find("source file: in/small.xls\r\n");
+    ASSERT_NE(other, std::string::npos) << log;
+    EXPECT_LT(other, people);
+    EXPECT_LT(people, small);
+}
+
+TEST_F(CommandLineBatchTest, WildcardWithTargetGivesEachWorkbookItsOwnFile) {
+    Copy("cli/small.xls", "in/small.xls");
+    Copy("engine/people.xlsx", "in/Book.Mine.XLSX");
+    fs::create_directories(folder / "out");
+    const ProgramResult r = Run({"in/*.XLS", "out", "/TOcsv", "/sheetnum:1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("out/small.csv"), kSmallCsv);
+    EXPECT_TRUE(Read("out/Book.Mine_People.csv").starts_with(kPeopleCsv));
+}
+
+TEST_F(CommandLineBatchTest, RecurseMirrorsTheTreeUnderTheOutputFolder) {
+    Copy("cli/small.xls", "in/a.xls");
+    Copy("cli/small.xls", "in/sub/b.xlsx.xls");
+    Copy("engine/people.xlsx", "in/sub/deep/c.xlsx");
+    WriteWhole(folder / "in/sub/notes.txt", "x");
+    const ProgramResult r =
+        Run({"in/*.xls", "out/", "/TOtxt", "/recurse", "/sheetnum:1", "/LOG:log.txt", "/nostamp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("out/a.txt"), kSmallCsv);
+    EXPECT_EQ(Read("out/sub/b.xlsx.txt"), kSmallCsv);
+    EXPECT_TRUE(Read("out/sub/deep/c_People.txt").starts_with(kPeopleCsv));
+    const std::string log = Read("log.txt");
+    EXPECT_LT(log.find("in/sub/deep/c.xlsx"), log.find("in/sub/b.xlsx.xls")) << log;
+    EXPECT_LT(log.find("in/sub/b.xlsx.xls"), log.find("in/a.xls")) << log;
+    EXPECT_TRUE(Contains(log, "out file:out/sub/deep/c.txt\r\n"));
+
+    // Workbooks only in sub-folders are found all the same.
+    Copy("cli/small.xls", "only/sub/x.xls");
+    const ProgramResult again = Run({"only/*.xls", "mirror", "/TOcsv", "/recurse"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Read("mirror/sub/x.csv"), kSmallCsv);
+}
+
+TEST_F(CommandLineBatchTest, ListFileNamesTheWorkbooks) {
+    Copy("cli/small.xls", "in/small.xls");
+    Copy("engine/people.xlsx", "in/people.xlsx");
+    fs::create_directories(folder / "out");
+    WriteWhole(folder / "list.txt", "in/small.xls\r\nin/notes.csv\r\n\r\nin/people.xlsx   \r\n");
+    ProgramResult r = Run({"/LIST:list.txt", "out", "/TOcsv", "/sheetnum:1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("out/small.csv"), kSmallCsv);
+    EXPECT_TRUE(Read("out/people_People.csv").starts_with(kPeopleCsv));
+
+    // An entry that cannot be opened ends the batch at once when no log is open...
+    WriteWhole(folder / "list.txt", "in/missing.xls\nin/small.xls\n");
+    fs::remove_all(folder / "out");
+    fs::create_directories(folder / "out");
+    fs::remove_all(folder / "config");
+    r = Run({"/LIST:list.txt", "out", "/TOcsv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "in/missing.xls")) << r.err;
+    EXPECT_FALSE(Exists("out/small.csv"));
+    EXPECT_FALSE(SettingsSaved());
+    // ...and is logged and passed over with a log.
+    r = Run({"/LIST:list.txt", "out", "/TOcsv", "/LOG:log.txt"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(Read("out/small.csv"), kSmallCsv);
+    EXPECT_TRUE(Contains(Read("log.txt"), "in/missing.xls: ")) << Read("log.txt");
+}
+
+TEST_F(CommandLineBatchTest, LogLinesStampsAndAppending) {
+    Copy("engine/people.xlsx", "people.xlsx");
+    ProgramResult r = Run({"people.xlsx", "out.csv", "/LOG:log.txt", "/nostamp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The empty sheet writes no file and no "saved" line.
+    EXPECT_EQ(Read("log.txt"),
+              "Tabrix v8.51\r\n source file: people.xlsx\r\nout file:out.csv\r\n"
+              " saved 3 records\r\n");
+    EXPECT_TRUE(Exists("out_People.csv"));
+    EXPECT_FALSE(Exists("out_Empty.csv"));
+
+    r = Run({"people.xlsx", "out.csv", "/LOG:log.txt", "/logappend", "/sheetnum:1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string log = Read("log.txt");
+    const std::regex stamped(
+        "Tabrix v8.51\r\n source file: people.xlsx\r\nout file:out.csv\r\n saved 3 records\r\n"
+        "Tabrix v8.51\r\n\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d source file: people.xlsx\r\n"
+        "out file:out.csv\r\n\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d saved 3 records\r\n");
+    EXPECT_TRUE(std::regex_match(log, stamped)) << log;
+
+    // /logappend alone writes the default log.
+    r = Run({"people.xlsx", "out.csv", "/logappend", "/nostamp", "/sheetnum:1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(Read("state/tabrix/tbrx.log"), " saved 3 records\r\n"));
+
+    // /console: the banner and the progress on standard output; the log says so.
+    r = Run({"people.xlsx", "out.csv", "/console", "/LOG:console.txt", "/nostamp", "/sheetnum:1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Tabrix v8.51\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Converted 100%\n")) << r.out;
+    EXPECT_TRUE(Read("console.txt").starts_with("Tabrix v8.51\r\nAlloc console OK\r\n"));
+}
+
+TEST_F(CommandLineBatchTest, StopsBeforeConvertingSayWhyAndFailWithStatusTwo) {
+    Copy("cli/small.xls", "small.xls");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string logged;  // the log's text after its first line ("" = none expected)
+        std::string said;    // part of standard error
+    } cases[] = {
+        {{"a.csv", "b.csv", "/LOG:log.txt"}, "No .xls/.xlsx file in command line", ""},
+        {{"in/*.xls", "all.csv", "/LOG:log.txt"}, "in/*.xls: files not found\r\n", ""},
+        {{"in/*.xls", "all.csv"}, "", "in/*.xls: files not found"},
+        {{"small.xls"}, "", "no output"},
+        {{"small.xls", "out.foo"}, "", "unknown output type '.foo'"},
+        {{"small.xls", "out.jsonl"}, "", "unknown output type '.jsonl'"},
+        {{"small.xls", "out.d/"}, "", "has no extension"},
+        {{"in/*.xls", "outdir"}, "", "has no extension"},
+        {{"/LIST:list.txt", "outdir"}, "", "needs /TOext"},
+        {{"small.xls", "out.csv", "/sheetnames:Nope"}, "", "nothing was converted"},
+    };
+    WriteWhole(folder / "list.txt", "small.xls\n");
+    for (const auto& c : cases) {
+        fs::remove(folder / "log.txt");
+        const ProgramResult r = Run(c.arguments);
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        EXPECT_EQ(r.status, 2) << r.err;
+        if (!c.logged.empty()) {
+            EXPECT_EQ(Read("log.txt"), "Tabrix v8.51\r\n" + c.logged);
+        }
+        if (!c.said.empty()) {
+            EXPECT_TRUE(Contains(r.err, c.said)) << r.err;
+        }
+    }
+}
+
+TEST_F(CommandLineBatchTest, FailuresAreNeverReportedAsSuccess) {
+    Copy("cli/small.xls", "small.xls");
+    // A single named workbook that cannot be opened: exit at once, nothing saved.
+    ProgramResult r = Run({"missing.xls", "out.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "missing.xls")) << r.err;
+    EXPECT_FALSE(SettingsSaved());
+    // With a log it is logged and the batch ends with status 3.
+    r = Run({"missing.xls", "out.csv", "/LOG:log.txt", "/nostamp"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Contains(Read("log.txt"), "out file:out.csv\r\nmissing.xls: ")) << Read("log.txt");
+    EXPECT_TRUE(SettingsSaved());
+
+    // An output that cannot be created.
+    r = Run({"small.xls", "no/such/folder/out.csv"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Contains(r.err, "no/such/folder/out.csv")) << r.err;
+
+    // A format without a writer yet fails; one with a writer converts.
+    for (const char* output : {"out.json", "out.rtf", "out.sql", "out.htm"}) {
+        r = Run({"small.xls", output});
+        if (r.status == 0) {
+            EXPECT_TRUE(Exists(output)) << output;
+        } else {
+            EXPECT_EQ(r.status, 3) << output;
+            EXPECT_TRUE(Contains(r.err, "not supported yet")) << r.err;
+        }
+    }
+}
+
+TEST_F(CommandLineBatchTest, AnOutputThatIsTheSourceIsRefused) {
+    Copy("cli/small.xls", "data.xls.csv");
+    const std::string before = Read("data.xls.csv");
+    const ProgramResult r = Run({"data.xls.csv", "./data.xls.csv"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Contains(r.err, "is the source workbook itself")) << r.err;
+    EXPECT_EQ(Read("data.xls.csv"), before);
+}
+
+TEST_F(CommandLineBatchTest, RemoveSourceOnlyWhenEveryOutputWasWritten) {
+    Copy("cli/small.xls", "small.xls");
+    ProgramResult r = Run({"small.xls", "no/such/out.csv", "/rmsrc"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Exists("small.xls"));
+    EXPECT_TRUE(Contains(r.err, "the source is kept")) << r.err;
+
+    r = Run({"small.xls", "out.csv", "/rmsrc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("out.csv"), kSmallCsv);
+    EXPECT_FALSE(Exists("small.xls"));
+}
+
+TEST_F(CommandLineBatchTest, UnknownArgumentsAreReportedAndChangeNothing) {
+    Copy("cli/small.xls", "small.xls");
+    const ProgramResult r =
+        Run({"small.xls", "out.csv", "/HDRX", "third", "/nohdr", "/oem", "/clearhistory"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "Tabrix: ignoring argument '/HDRX'\nTabrix: ignoring argument '/oem'\n"
+              "Tabrix: ignoring argument 'third'\n");
+    EXPECT_EQ(Read("out.csv"), kSmallCsv);  // /nohdr: the first row is data, no header line
+}
+
+}  // namespace
+}  // namespace tabrix
