@@ -2,6 +2,8 @@
 
 #include <langinfo.h>
 
+#include "platform/decimal_text.h"
+
 #include <ctime>
 
 namespace tabrix {
@@ -50,21 +52,6 @@ std::string Expand(const std::string& pattern) {
         out.push_back(pattern[i]);
     }
     return out;
-}
-
-// The decimal digits of a non-negative number, zero-padded to `width`.
-void AppendDigits(std::string& out, int value, int width) {
-    char digits[12];
-    int n = 0;
-    unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (int i = n; i < width; ++i)
-        out.push_back('0');
-    while (n > 0)
-        out.push_back(digits[--n]);
 }
 
 }  // namespace
@@ -142,7 +129,7 @@ std::string ShortDateText(const LocaleDateFormat& format, int year, int month, i
             simple = false;
             break;
         }
-        AppendDigits(out, value, c == 'Y' ? 1 : 2);
+        AppendDecimal(out, value, c == 'Y' ? 1 : 2);
     }
     if (simple)
         return out;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "foundation/conversion_settings.h"
+#include "platform/decimal_text.h"
 
 namespace tabrix {
 namespace {
@@ -39,30 +40,14 @@ std::optional<LocaleDateFormat>& UserDateFormatSlot() {
     va_end(again);
 }
 
-// Decimal digits of a non-negative number, at least `width` of them (zero-padded): the date and
-// time parts of every date cell go through here, so no printf.
-void AppendPadded(std::string& out, int value, int width) {
-    char digits[16];
-    int n = 0;
-    unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (int i = n; i < width; ++i)
-        out.push_back('0');
-    while (n > 0)
-        out.push_back(digits[--n]);
-}
-
 // " hh:mm:ss"
 void AppendTime(std::string& out, int hour, int minute, int second) {
     out.push_back(' ');
-    AppendPadded(out, hour, 2);
+    AppendDecimal(out, hour, 2);
     out.push_back(':');
-    AppendPadded(out, minute, 2);
+    AppendDecimal(out, minute, 2);
     out.push_back(':');
-    AppendPadded(out, second, 2);
+    AppendDecimal(out, second, 2);
 }
 
 bool IsWhole(double value) {
@@ -138,13 +123,13 @@ std::string DateFromFormat(const char* format, const DateParts& p) {
     }
     std::erase(text, '\\');
     std::string number;
-    AppendPadded(number, p.year, 4);
+    AppendDecimal(number, p.year, 4);
     OverwriteFirst(text, "yyyy", number);
     number.clear();
-    AppendPadded(number, p.month, 2);
+    AppendDecimal(number, p.month, 2);
     OverwriteFirst(text, "mm", number);
     number.clear();
-    AppendPadded(number, p.day, 2);
+    AppendDecimal(number, p.day, 2);
     OverwriteFirst(text, "dd", number);
     const std::size_t blank = text.find(' ');
     if (blank != std::string::npos)
@@ -162,25 +147,25 @@ void OrderedDate(std::string& out, const DateParts& p, char dateOrder) {
     out.clear();
     switch (dateOrder) {
         case '1':  // "%02d%c%02d%c%d"
-            AppendPadded(out, p.day, 2);
+            AppendDecimal(out, p.day, 2);
             out.push_back(s);
-            AppendPadded(out, p.month, 2);
+            AppendDecimal(out, p.month, 2);
             out.push_back(s);
-            AppendPadded(out, p.year, 1);
+            AppendDecimal(out, p.year, 1);
             break;
         case '2':  // "%d%c%02d%c%02d"
-            AppendPadded(out, p.year, 1);
+            AppendDecimal(out, p.year, 1);
             out.push_back(s);
-            AppendPadded(out, p.month, 2);
+            AppendDecimal(out, p.month, 2);
             out.push_back(s);
-            AppendPadded(out, p.day, 2);
+            AppendDecimal(out, p.day, 2);
             break;
         default:  // "%02d%c%02d%c%d"
-            AppendPadded(out, p.month, 2);
+            AppendDecimal(out, p.month, 2);
             out.push_back(s);
-            AppendPadded(out, p.day, 2);
+            AppendDecimal(out, p.day, 2);
             out.push_back(s);
-            AppendPadded(out, p.year, 1);
+            AppendDecimal(out, p.year, 1);
             break;
     }
 }
