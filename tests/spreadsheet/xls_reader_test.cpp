@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -256,6 +259,33 @@ TEST(XlsReaderTest, LaterCellWinsAndReloadStartsAfresh) {
 
     EXPECT_EQ(LoadXlsFromMemory(*book, Bytes(std::string("junk")), "c.xls"), 0);
     EXPECT_EQ(book->SheetCount(), 0);
+}
+
+// The fuzz target's seeds and every input that once crashed it (kept beside them) load or fail
+// with a text that names the file; a bad input must never take the process down.
+TEST(XlsReaderTest, FuzzInputsLoadOrFailCleanly) {
+    const std::filesystem::path corpus =
+        std::filesystem::path(TABRIX_FIXTURES).parent_path() / "fuzz-corpus" / "xls";
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string file((std::istreambuf_iterator<char>(in)), {});
+        Loaded loaded = LoadFile(file);
+        if (!loaded.ok) {
+            EXPECT_EQ(loaded.book->ErrorMessage().rfind("crafted.xls: ", 0), 0u);
+            continue;
+        }
+        for (int i = 0; i < loaded.book->SheetCount(); ++i) {
+            Sheet* sheet = loaded.book->GetSheet(i);
+            for (int r = 0; r < sheet->LastRow(); ++r) {
+                for (int c = 0; c < sheet->LastCol(); ++c) {
+                    if (sheet->CellType(r, c) == kCellString) {
+                        EXPECT_NE(sheet->ReadStr(r, c), nullptr);
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
