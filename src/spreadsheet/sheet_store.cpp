@@ -97,6 +97,27 @@ int SheetBuilder::AddBlank(std::uint32_t row, std::uint32_t col, std::uint32_t x
     return Add(row, col, cell);
 }
 
+int SheetBuilder::Append(SheetBuilder&& other) {
+    if (!other.spill_.empty())
+        other.MergeSpill();
+    for (std::size_t r = 0; r < other.rows_.size(); ++r) {
+        std::uint32_t end =
+            r + 1 < other.rows_.size() ? other.rows_[r + 1].first : other.cells_.Size();
+        for (std::uint32_t i = other.rows_[r].first; i < end; ++i) {
+            StoredCell cell = other.cells_[i];
+            if (cell.kind == StoredCell::kOwnString) {
+                std::size_t length;
+                const char* text = other.strings_.Get(cell.value.index, &length);
+                if (!strings_.Add(std::string_view(text, length), &cell.value.index))
+                    return 0;
+            }
+            Add(other.rows_[r].row, cell.col, cell);
+        }
+    }
+    other = other.Empty();
+    return 1;
+}
+
 void SheetBuilder::SetColumns(std::uint32_t first, std::uint32_t last, double width, bool hidden) {
     if (first >= kMaxCols || first > last)
         return;

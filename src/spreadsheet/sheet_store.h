@@ -91,6 +91,12 @@ class SheetBuilder {
     // The width of columns the file sets none for (8.43 characters unless set).
     void SetDefaultColWidth(double width);
 
+    // A new, empty builder for the same book.
+    SheetBuilder Empty() const { return SheetBuilder(formats_, shared_); }
+    // Adds every cell of `other` (a builder for the same book), in its order, as if added here;
+    // its column settings are not taken. Returns 0 when this sheet's text pool is full.
+    int Append(SheetBuilder&& other);
+
     // Number of cells held so far (duplicates included until Finish).
     std::size_t CellCount() const { return cells_.Size() + spill_.size(); }
 

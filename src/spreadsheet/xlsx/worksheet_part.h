@@ -1,6 +1,7 @@
 // A worksheet part: column widths and hidden state (<cols>), and every cell of <sheetData>.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ class ZipArchive;
 // predecessor. Returns 1, or 0 with *error = "<part> line N: <cause>".
 int ReadWorksheetPart(ZipArchive& archive, std::string_view part, const StringPool& sharedStrings,
                       bool date1904, SheetBuilder* builder, std::string* error);
+
+// Parts larger than a few times `bytes` have their rows read by several parsers at once, in runs
+// of about that many bytes (1 MiB unless set; tests and the fuzzer set it small).
+void SetRowRunBytes(std::size_t bytes);
 
 // An ISO 8601 date, date-time or time ("2024-03-15", "2024-03-15T14:30:00.250", "14:30:00") as
 // a date number; a zone suffix (Z, +01:00) is accepted and ignored, as cells hold local times.

@@ -124,8 +124,6 @@ class XlsxBook : public StoredBook {
         FinishLoad();
         return 1;
     }
-
-    friend int LoadXlsxFromMemory(Book*, const void*, std::size_t, const std::string&);
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <cstring>
+#include <memory>
 
 #include "spreadsheet/xlsx/zip_archive.h"
 
@@ -108,6 +109,67 @@ bool XmlTrue(const char* value) {
     return value != nullptr && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
 }
 
+XmlParser::XmlParser(XmlHandler& handler, std::string name, long firstLine)
+    : handler_(handler), name_(std::move(name)), firstLine_(firstLine) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (parser == nullptr) {
+        error_ = name_ + ": out of memory";
+        return;
+    }
+    context_ = new Context{&handler, false};
+    XML_SetUserData(parser, context_);
+    XML_SetElementHandler(parser, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(parser, OnText);
+    XML_SetStartDoctypeDeclHandler(parser, OnDoctype);
+    handler.parser_ = parser;
+    parser_ = parser;
+}
+
+XmlParser::~XmlParser() {
+    if (parser_) {
+        handler_.parser_ = nullptr;
+        XML_ParserFree(static_cast<XML_Parser>(parser_));
+    }
+    delete static_cast<Context*>(context_);
+}
+
+int XmlParser::Fail(const std::string& cause) {
+    auto parser = static_cast<XML_Parser>(parser_);
+    error_ = name_ + " line " +
+             std::to_string(firstLine_ - 1 + static_cast<long>(XML_GetCurrentLineNumber(parser))) +
+             ": " + cause;
+    return 0;
+}
+
+int XmlParser::Feed(const char* data, std::size_t size, bool last) {
+    if (!error_.empty())
+        return 0;
+    auto parser = static_cast<XML_Parser>(parser_);
+    while (size > 0 || last) {
+        int piece = size > static_cast<std::size_t>(kChunk) ? kChunk : static_cast<int>(size);
+        bool final = last && static_cast<std::size_t>(piece) == size;
+        if (XML_Parse(parser, data, piece, final) != XML_STATUS_OK) {
+            return Fail(handler_.Failed() ? handler_.Message()
+                                          : XML_ErrorString(XML_GetErrorCode(parser)));
+        }
+        // A failure in the last callback of a piece does not stop expat by itself.
+        if (handler_.Failed())
+            return Fail(handler_.Message());
+        auto* context = static_cast<Context*>(context_);
+        silent_ = context->progress ? 0 : silent_ + piece;
+        context->progress = false;
+        if (silent_ > kMaxSilentBytes) {
+            return Fail("a single XML token is longer than " +
+                        std::to_string(kMaxSilentBytes >> 20) + " MiB");
+        }
+        data += piece;
+        size -= static_cast<std::size_t>(piece);
+        if (final)
+            break;
+    }
+    return 1;
+}
+
 int ParsePart(ZipArchive& archive, std::string_view partName, XmlHandler& handler,
               std::string* error) {
     std::string name(partName);
@@ -117,61 +179,21 @@ int ParsePart(ZipArchive& archive, std::string_view partName, XmlHandler& handle
         *error = name + ": " + why;
         return 0;
     }
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    if (parser == nullptr) {
-        *error = name + ": out of memory";
-        return 0;
-    }
-    Context context{&handler, false};
-    XML_SetUserData(parser, &context);
-    XML_SetElementHandler(parser, OnStart, OnEnd);
-    XML_SetCharacterDataHandler(parser, OnText);
-    XML_SetStartDoctypeDeclHandler(parser, OnDoctype);
-    handler.parser_ = parser;
-    int ok = 1;
-    long silent = 0;
+    XmlParser parser(handler, name);
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
     for (;;) {
-        void* buffer = XML_GetBuffer(parser, kChunk);
-        if (buffer == nullptr) {
-            *error = name + ": out of memory";
-            ok = 0;
-            break;
-        }
-        long n = part.Read(static_cast<char*>(buffer), kChunk);
+        long n = part.Read(buffer.get(), kChunk);
         if (n < 0) {
             *error = name + ": " + part.Error();
-            ok = 0;
-            break;
+            return 0;
         }
-        if (XML_ParseBuffer(parser, static_cast<int>(n), n == 0) != XML_STATUS_OK) {
-            std::string cause =
-                handler.Failed() ? handler.Message() : XML_ErrorString(XML_GetErrorCode(parser));
-            *error =
-                name + " line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " + cause;
-            ok = 0;
-            break;
-        }
-        if (handler.Failed()) {  // failed in the last callback of a chunk
-            *error = name + " line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " +
-                     handler.Message();
-            ok = 0;
-            break;
+        if (!parser.Feed(buffer.get(), static_cast<std::size_t>(n), n == 0)) {
+            *error = parser.Error();
+            return 0;
         }
         if (n == 0)
-            break;
-        silent = context.progress ? 0 : silent + n;
-        context.progress = false;
-        if (silent > kMaxSilentBytes) {
-            *error = name + " line " + std::to_string(XML_GetCurrentLineNumber(parser)) +
-                     ": a single XML token is longer than " +
-                     std::to_string(kMaxSilentBytes >> 20) + " MiB";
-            ok = 0;
-            break;
-        }
+            return 1;
     }
-    handler.parser_ = nullptr;
-    XML_ParserFree(parser);
-    return ok;
 }
 
 void AppendUnescaped(std::string_view text, std::string& out) {

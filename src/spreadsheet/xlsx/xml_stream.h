@@ -35,7 +35,7 @@ class XmlHandler {
     bool wantText_ = false;
 
   private:
-    friend int ParsePart(ZipArchive&, std::string_view, XmlHandler&, std::string*);
+    friend class XmlParser;
     void* parser_ = nullptr;
     bool failed_ = false;
     std::string message_;
@@ -55,6 +55,32 @@ const char* FindAttr(XmlAttrs attrs, std::string_view localName);
 
 // True for "1" and "true" (the two spellings of an XML boolean that mean true).
 bool XmlTrue(const char* value);
+
+// One expat parse fed piece by piece. `name` and `firstLine` place its error texts: a parser
+// may see a stretch of a part that starts further down ("<name> line N: <cause>").
+class XmlParser {
+  public:
+    XmlParser(XmlHandler& handler, std::string name, long firstLine = 1);
+    XmlParser(const XmlParser&) = delete;
+    XmlParser& operator=(const XmlParser&) = delete;
+    ~XmlParser();
+
+    // Parses the next piece (`last` for the final one, which may be empty). Returns 1, or 0
+    // with Error() set; after a failure every call fails.
+    int Feed(const char* data, std::size_t size, bool last);
+    const std::string& Error() const { return error_; }
+
+  private:
+    int Fail(const std::string& cause);
+
+    XmlHandler& handler_;
+    std::string name_;
+    long firstLine_;
+    void* parser_ = nullptr;
+    void* context_ = nullptr;  // the callbacks' state
+    long silent_ = 0;
+    std::string error_;
+};
 
 // Parses `partName` from `archive`; returns 1, or 0 with *error = "<part> line N: <cause>".
 int ParsePart(ZipArchive& archive, std::string_view partName, XmlHandler& handler,

@@ -130,6 +130,17 @@ bool ZipArchive::Has(std::string_view name) const {
     return index_.find(Normalise(name)) != index_.end();
 }
 
+std::uint64_t ZipArchive::PartSize(std::string_view name) const {
+    auto it = index_.find(Normalise(name));
+    if (it == index_.end())
+        return 0;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive_, it->second, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return 0;
+    return st.size;
+}
+
 int ZipArchive::OpenPart(std::string_view name, ZipPart* part, std::string* error) {
     auto it = index_.find(Normalise(name));
     if (it == index_.end()) {

@@ -54,6 +54,8 @@ class ZipArchive {
 
     // True when the archive holds a part of that name (compared normalised).
     bool Has(std::string_view name) const;
+    // The size a part declares when inflated, 0 when it is missing.
+    std::uint64_t PartSize(std::string_view name) const;
     // Opens a part for reading; 0 (with *error set) when it is missing, too large for its
     // compressed size, or libzip cannot open it.
     int OpenPart(std::string_view name, ZipPart* part, std::string* error);

@@ -1,0 +1,289 @@
+// The .xlsx reader on packages built here part by part: bad inputs fail with the file and the
+// cause, odd but valid forms read as their meaning, and rows read in runs by several parsers give
+// the same book as one parser.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "book_dump.h"
+#include "spreadsheet/xlsx/worksheet_part.h"
+#include "spreadsheet/xlsx/xlsx_book.h"
+
+namespace tabrix {
+namespace {
+
+namespace fs = std::filesystem;
+using Parts = std::map<std::string, std::string>;
+
+const char kRootRels[] =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+const char kWorkbook[] =
+    R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+const char kWorkbookRels[] =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)";
+const char kSst[] =
+    R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="2"><si><t>a</t></si><si><t>b</t></si></sst>)";
+
+std::string SheetXml(const std::string& rows) {
+    return R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+           rows + "</sheetData></worksheet>";
+}
+
+// A package of one sheet; `changes` replace or add parts (an empty text removes the part).
+Parts Package(const std::string& sheetRows, const Parts& changes = {}) {
+    Parts parts{{"_rels/.rels", kRootRels},
+                {"xl/workbook.xml", kWorkbook},
+                {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+                {"xl/sharedStrings.xml", kSst},
+                {"xl/worksheets/sheet1.xml", SheetXml(sheetRows)}};
+    for (const auto& [name, text] : changes) {
+        if (text.empty()) {
+            parts.erase(name);
+        } else {
+            parts[name] = text;
+        }
+    }
+    return parts;
+}
+
+class XlsxReaderTest : public testing::Test {
+  protected:
+    void TearDown() override { SetRowRunBytes(1u << 20); }
+
+    std::string Write(const Parts& parts, const std::string& name = "book.xlsx") {
+        std::string path = (fs::path(testing::TempDir()) / name).string();
+        fs::remove(path);
+        int error = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        EXPECT_NE(z, nullptr);
+        for (const auto& [part, text] : parts) {
+            zip_source_t* s = zip_source_buffer(z, text.data(), text.size(), 0);
+            zip_file_add(z, part.c_str(), s, ZIP_FL_OVERWRITE);
+        }
+        EXPECT_EQ(zip_close(z), 0);
+        return path;
+    }
+
+    std::string WriteBytes(const std::string& bytes, const std::string& name) {
+        std::string path = (fs::path(testing::TempDir()) / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    static std::string ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Loads and returns the error text ("" when it loaded).
+    std::string LoadError(const std::string& path) {
+        book_ = CreateXlsxBook();
+        return book_->Load(path, "") ? "" : book_->ErrorMessage();
+    }
+
+    std::unique_ptr<Book> book_;
+};
+
+TEST_F(XlsxReaderTest, BadFilesFailWithTheFileAndTheCause) {
+    struct Case {
+        const char* what;
+        Parts parts;
+        const char* expected;
+    };
+    const std::string bigRef = R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)";
+    const Case cases[] = {
+        {"doctype in the workbook",
+         Package("", {{"xl/workbook.xml",
+                       std::string("<!DOCTYPE x [<!ENTITY a \"aaaa\">]>") + kWorkbook}}),
+         "xl/workbook.xml line 1: a DOCTYPE is not allowed"},
+        {"doctype in a sheet",
+         Package("", {{"xl/worksheets/sheet1.xml", "<!DOCTYPE worksheet>" + SheetXml("")}}),
+         "DOCTYPE is not allowed"},
+        {"shared string out of range", Package(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)"),
+         "cell A1: shared string index 2 out of range (the table has 2)"},
+        {"column past XFD", Package(bigRef), "cell reference XFE1 is past XFD1048576"},
+        {"row past the last", Package(R"(<row r="1048577"/>)"), "row 1048577 is past row 1048576"},
+        {"cells without reference run past XFD",
+         Package("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"),
+         "past XFD1048576"},
+        {"bad reference", Package(R"(<row r="1"><c r="1A"><v>1</v></c></row>)"),
+         "bad cell reference \"1A\""},
+        {"bad number", Package(R"(<row r="1"><c r="B1"><v>12abc</v></c></row>)"),
+         "cell B1: bad number \"12abc\""},
+        {"not a finite number", Package(R"(<row r="1"><c r="B1"><v>inf</v></c></row>)"),
+         "cell B1: bad number"},
+        {"bad boolean", Package(R"(<row r="1"><c r="A1" t="b"><v>2</v></c></row>)"), "bad boolean"},
+        {"unknown type", Package(R"(<row r="1"><c r="A1" t="x"><v>2</v></c></row>)"),
+         "unknown cell type \"x\""},
+        {"invalid UTF-8",
+         Package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xC3\x28</t></is></c></row>"),
+         "xl/worksheets/sheet1.xml line 1: not well-formed"},
+        {"NUL character reference",
+         Package(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a&#0;b</t></is></c></row>)"),
+         "reference to invalid character number"},
+        {"truncated part", Package("", {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData>"}}),
+         "no element found"},
+        {"missing sheet part", Package("", {{"xl/worksheets/sheet1.xml", ""}}),
+         "the part of sheet \"S\" (xl/worksheets/sheet1.xml) is missing"},
+        {"missing relationship",
+         Package(
+             "",
+             {{"xl/_rels/workbook.xml.rels",
+               R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)"}}),
+         "names relationship \"rId1\""},
+        {"no workbook", Parts{{"word/document.xml", "<document/>"}},
+         "the zip archive holds no workbook part"},
+    };
+    for (const Case& c : cases) {
+        std::string path = Write(c.parts);
+        std::string error = LoadError(path);
+        EXPECT_NE(error.find(path + ": "), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(book_->SheetCount(), 0) << c.what;
+    }
+}
+
+TEST_F(XlsxReaderTest, FilesThatAreNoZipSayNotAXlsx) {
+    std::string zip = ReadBytes(Write(Package(R"(<row r="1"><c r="A1"><v>1</v></c></row>)")));
+    struct Case {
+        std::string bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "not a xlsx file (the file is empty)"},
+        {"id;name\n1;x\n", "not a xlsx file (not a zip archive)"},
+        {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
+         "not a xlsx file (not a zip archive)"},
+        {zip.substr(0, zip.size() / 2), "not a xlsx file"},
+    };
+    for (const Case& c : cases) {
+        std::string path = WriteBytes(c.bytes, "bad.xlsx");
+        std::string error = LoadError(path);
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+    EXPECT_NE(LoadError("/nonexistent/book.xlsx"), "");
+}
+
+TEST_F(XlsxReaderTest, ZipBombIsRefusedBeforeInflating) {
+    // Long runs of one byte deflate past the ratio of a thousand.
+    std::string huge(16u << 20, ' ');
+    std::string path = Write(Package("", {{"xl/worksheets/sheet1.xml", SheetXml(huge)}}));
+    std::string error = LoadError(path);
+    EXPECT_NE(error.find("xl/worksheets/sheet1.xml: the part declares"), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("zip bomb"), std::string::npos) << error;
+}
+
+// Forms a reader meets in files of other writers: each has one meaning.
+TEST_F(XlsxReaderTest, OddButValidForms) {
+    std::string rows =
+        R"(<row><c t="s"><v> 1 </v></c><c t="n"><v>+2.5</v></c><c t="inlineStr"><is><t>x_x0000_y_x005F_x0041_</t></is></c></row>)"
+        R"(<row r="3"><c r="b3" t="d"><v>2023-02-28T23:59:59.9996</v></c><c t="d"><v>12:00:00</v></c><c t="e"/><c t="b"><v>true</v></c></row>)"
+        R"(<row r="5"><c r="A5" t="s"/><c r="B5" t="str"/><c r="C5" t="str"><v></v></c></row>)";
+    std::string path = Write(Package(
+        rows,
+        {{"xl/sharedStrings.xml",
+          R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="99999999999" uniqueCount="4294967295"><si><t>a</t></si><si><t>b</t></si></sst>)"}}));
+    ASSERT_EQ(LoadError(path), "");
+    Sheet* s = book_->GetSheet(0);
+    EXPECT_STREQ(s->ReadStr(0, 0), "b");
+    EXPECT_EQ(s->ReadNum(0, 1), 2.5);
+    std::size_t length;
+    EXPECT_STREQ(s->ReadStr(0, 2, &length), "xy_x0041_");  // NUL dropped, "_x005F_" is '_'
+    EXPECT_EQ(length, 9u);
+    DateParts p;
+    ASSERT_EQ(book_->DateUnpack(s->ReadNum(2, 1), &p), 1);
+    EXPECT_EQ(p.month * 100 + p.day, 301);  // rounds up into the next day
+    EXPECT_EQ(s->ReadNum(2, 2), 0.5);
+    EXPECT_EQ(s->CellType(2, 3), kCellError);
+    EXPECT_EQ(s->ReadBool(2, 4), 1);
+    EXPECT_EQ(s->CellType(4, 0), kCellBlank);
+    EXPECT_EQ(s->CellType(4, 1), kCellBlank);
+    EXPECT_EQ(s->CellType(4, 2), kCellString);  // an empty cached string is a string
+    EXPECT_EQ(s->LastRow(), 5);
+    EXPECT_EQ(s->LastCol(), 5);
+}
+
+TEST_F(XlsxReaderTest, RowsReadInRunsGiveTheSameBook) {
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::directory_iterator(TABRIX_FIXTURES)) {
+        std::string ext = entry.path().extension().string();
+        if (ext == ".xlsx" || ext == ".xlsm")
+            paths.push_back(entry.path().string());
+    }
+    // Markup the cutter must step over: comments, CDATA, quoted '>' and '/>', prefixes, and
+    // a long sheet so that runs are cut many times; then rows without numbers, which make it
+    // fall back to one parser.
+    std::string rows;
+    for (int r = 1; r <= 400; ++r) {
+        std::string n = std::to_string(r);
+        rows +=
+            "<row r=\"" + n + "\" spans=\"1:3\"><c r=\"A" + n + "\"><v>" + n +
+            "</v></c><!-- </row> --><c r=\"B" + n +
+            R"(" t="inlineStr"><is><t><![CDATA[</sheetData> <row>]]></t></is></c><?pi </row>?>)" +
+            "<c r=\"C" + n + "\" s=\"0\" x=\"/>'\" y='\">'/></row>\n";
+    }
+    paths.push_back(Write(Package(rows), "runs.xlsx"));
+    std::string noNumbers;
+    for (int r = 1; r <= 400; ++r)
+        noNumbers += "<row><c><v>" + std::to_string(r) + "</v></c></row>";
+    paths.push_back(Write(Package(noNumbers), "rows_without_numbers.xlsx"));
+    paths.push_back(Write(
+        Package(rows,
+                {{"xl/worksheets/sheet1.xml",
+                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet><sheetData>" + rows +
+                      "<row r=\"999\"><c t=\"inlineStr\"><is><t>\xE4</t></is></c></row>"
+                      "</sheetData></worksheet>"}}),
+        "latin1.xlsx"));
+    for (const std::string& path : paths) {
+        SetRowRunBytes(1u << 20);
+        std::string error;
+        auto one = testing_dump::LoadLikeTheProgram(path, &error);
+        ASSERT_NE(one, nullptr) << path << ": " << error;
+        std::string expected = testing_dump::DumpBook(*one, {});
+        SetRowRunBytes(40);
+        auto runs = testing_dump::LoadLikeTheProgram(path, &error);
+        ASSERT_NE(runs, nullptr) << path << ": " << error;
+        EXPECT_EQ(testing_dump::FirstDifference(expected, testing_dump::DumpBook(*runs, {})), "")
+            << path;
+    }
+}
+
+TEST_F(XlsxReaderTest, ErrorsInRunsNameTheLineOfThePart) {
+    std::string rows;
+    for (int r = 1; r <= 300; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + (r == 250 ? "x" : "1") +
+                "</v></c></row>\n";
+    }
+    std::string path = Write(Package(rows));
+    for (std::size_t run : {std::size_t{1} << 20, std::size_t{64}}) {
+        SetRowRunBytes(run);
+        std::string error = LoadError(path);
+        EXPECT_NE(error.find("xl/worksheets/sheet1.xml line 250: cell A250: bad number \"x\""),
+                  std::string::npos)
+            << run << ": " << error;
+    }
+}
+
+TEST_F(XlsxReaderTest, LoadsFromMemoryAndReloadsAfresh) {
+    std::string bytes =
+        ReadBytes(Write(Package(R"(<row r="2"><c r="C2" t="s"><v>1</v></c></row>)")));
+    auto book = CreateXlsxBook();
+    ASSERT_EQ(LoadXlsxFromMemory(book.get(), bytes.data(), bytes.size(), "mem.xlsx"), 1);
+    EXPECT_STREQ(book->GetSheet(0)->ReadStr(1, 2), "b");
+    EXPECT_EQ(LoadXlsxFromMemory(book.get(), "x", 1, "mem.xlsx"), 0);
+    EXPECT_EQ(book->SheetCount(), 0);
+    EXPECT_EQ(book->ErrorMessage(), "mem.xlsx: not a xlsx file (not a zip archive)");
+}
+
+}  // namespace
+}  // namespace tabrix
