@@ -309,7 +309,8 @@ void EvaluateFormatOptions(const CommandArguments& line, BatchParameters& batch,
         settings.rssChannel = 1;
     if (line.Has(O::kRss2))
         settings.rss2 = 1;
-    if (line.Has(O::kHeader))
+    // /hdrlowercase and /hdrcapcase count as /HDR too, here in its place of the order.
+    if (line.Has(O::kHeader) || line.Has(O::kHeaderLowerCase) || line.Has(O::kHeaderCapCase))
         settings.writeHeader = 1;
     if (line.Has(O::kFirstRow)) {
         settings.writeHeader = 1;

@@ -152,6 +152,12 @@ TEST_F(OptionRowsTest, EachOptionSetsItsFieldsAndTheLaterOneInTheOrderWins) {
         {{"/HDR", "/nocreatetable"},
          "out.csv",
          [](const BatchParameters&) { EXPECT_EQ(settings.writeHeader, 1); }},
+        {{"/nocreatetable", "/hdrcapcase"},
+         "out.csv",
+         [](const BatchParameters&) {
+             EXPECT_EQ(settings.writeHeader, 1);  // counts as /HDR, later in the order
+             EXPECT_EQ(settings.headerCapCase, 1);
+         }},
         {{"/nowritehdr", "/SRCHDR"},
          "out.csv",
          [](const BatchParameters& b) {
