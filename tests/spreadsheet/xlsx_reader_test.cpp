@@ -126,6 +126,10 @@ TEST_F(XlsxReaderTest, BadFilesFailWithTheFileAndTheCause) {
         {"invalid UTF-8",
          Package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xC3\x28</t></is></c></row>"),
          "xl/worksheets/sheet1.xml line 1: not well-formed"},
+        {"NUL byte",
+         Package(std::string("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a") + '\0' +
+                 "b</t></is></c></row>"),
+         "xl/worksheets/sheet1.xml line 1: not well-formed"},
         {"NUL character reference",
          Package(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a&#0;b</t></is></c></row>)"),
          "reference to invalid character number"},
