@@ -174,7 +174,8 @@ TEST_F(XlsxReaderTest, FilesThatAreNoZipSayNotAXlsx) {
         EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
-    EXPECT_NE(LoadError("/nonexistent/book.xlsx"), "");
+    EXPECT_EQ(LoadError("/nonexistent/book.xlsx"),
+              "/nonexistent/book.xlsx: cannot be read (No such file or directory)");
 }
 
 TEST_F(XlsxReaderTest, ZipBombIsRefusedBeforeInflating) {

@@ -47,6 +47,8 @@ class XlsxBook : public StoredBook {
         // "not a xlsx" lets the caller try the older form, as for a workbook under a wrong name.
         if (s == ZipArchive::kNotZip)
             return Fail(name + ": not a xlsx file (" + why + ")");
+        if (s == ZipArchive::kUnreadable)
+            return Fail(name + ": cannot be read (" + why + ")");
         return Fail(name + ": the zip archive is damaged (" + why + ")");
     }
 

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace tabrix {
 namespace {
 
@@ -73,7 +76,15 @@ std::string ZipArchive::Normalise(std::string_view name) {
 
 ZipArchive::Status ZipArchive::Open(const std::string& path, std::string* error) {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+    if (stat(path.c_str(), &st) != 0) {
+        *error = std::strerror(errno);
+        return kUnreadable;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        *error = "a folder, not a file";
+        return kUnreadable;
+    }
+    if (S_ISREG(st.st_mode) && st.st_size == 0) {
         *error = "the file is empty";
         return kNotZip;
     }
@@ -81,6 +92,8 @@ ZipArchive::Status ZipArchive::Open(const std::string& path, std::string* error)
     archive_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (archive_ == nullptr) {
         *error = code == ZIP_ER_NOZIP ? "not a zip archive" : LibzipText(code);
+        if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
+            return kUnreadable;
         return code == ZIP_ER_NOZIP ? kNotZip : kDamaged;
     }
     return Index(error);

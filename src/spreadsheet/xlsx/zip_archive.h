@@ -46,7 +46,7 @@ class ZipArchive {
     ZipArchive& operator=(const ZipArchive&) = delete;
     ~ZipArchive();
 
-    enum Status { kOk, kNotZip, kDamaged };
+    enum Status { kOk, kNotZip, kDamaged, kUnreadable };
     // Opens a file, or a buffer that must stay alive and unchanged while the archive is open.
     // On failure *error says why ("not a zip archive", "the file is empty", libzip's text).
     Status Open(const std::string& path, std::string* error);
