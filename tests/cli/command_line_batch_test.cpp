@@ -123,6 +123,28 @@ TEST_F(CommandLineBatchTest, EverySheetGetsItsOwnFileNamedAfterIt) {
     }
 }
 
+TEST_F(CommandLineBatchTest, SheetsIntoOneBookKeepTheNameAsGiven) {
+    Copy("cli/sheets.xlsx", "sheets.xlsx");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string output;  // the one name the first sheet's run writes (or reports)
+        std::string notThis;
+    } cases[] = {
+        {{"sheets.xlsx", "out.xlsx"}, "out.xlsx", "out_North.xlsx"},
+        {{"sheets.xlsx", "out.xls"}, "out.xls", "out_North.xls"},
+        {{"sheets.xlsx", "out.xlsx", "/SHEETS2BOOKS"}, "out_North.xlsx", "out.xlsx"},
+        {{"sheets.xlsx", "out.xls", "/ASXML"}, "out_North.xls", "out.xls"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const ProgramResult r = Run(c.arguments);
+        // Until a format has its writer, the run reports the output it could not write.
+        EXPECT_TRUE(Exists(c.output) || Contains(r.err, "Tabrix: " + c.output + ": ")) << r.err;
+        EXPECT_FALSE(Exists(c.notThis) || Contains(r.err, "Tabrix: " + c.notThis + ": ")) << r.err;
+        fs::remove(folder / c.output);
+    }
+}
+
 TEST_F(CommandLineBatchTest, WildcardWithoutTargetGoesIntoOneFile) {
     Copy("cli/small.xls", "in/small.xls");
     Copy("cli/small.xls", "in/other.XLS");
