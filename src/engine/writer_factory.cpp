@@ -1,3 +1,4 @@
+#include "dbase/dbf_writer.h"
 #include "engine/engine_format.h"
 #include "engine/format_writer.h"
 #include "engine/text_writer.h"
@@ -6,6 +7,8 @@ namespace tabrix {
 
 std::unique_ptr<FormatWriter> CreateFormatWriter(int engineFormat) {
     switch (engineFormat) {
+        case kEngineDbf:
+            return std::make_unique<DbfWriter>();
         case kEngineTxt:
         case kEngineCsv:
         case kEngineTsv:

@@ -1,0 +1,60 @@
+// The writer of DBF output: one dBase table (dBase III, dBase IV, Visual FoxPro or dBase 7) with
+// its memo file when a field is a memo.
+//
+// The writer makes its own files: the table's header is rewritten at the end with the record
+// count, and append mode adds rows to an existing table in place (its end-of-file byte is
+// overwritten and written again after the new rows). Prepare plans the whole table and refuses
+// one the format cannot hold, or an append to a table of another structure, before any file is
+// created or changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dbase/dbf_head.h"
+#include "dbase/dbf_layout.h"
+#include "dbase/memo_file.h"
+#include "dbase/positioned_file.h"
+#include "engine/format_writer.h"
+
+namespace tabrix {
+
+class DbfWriter : public FormatWriter {
+  public:
+    // Decides the variant, the code-page mark (switching settings.oemText on for a mark that
+    // is no Windows code page) and the fields; in append mode checks the existing table.
+    int Prepare(RunState& run, std::string* error) override;
+    bool UsesOutputFile() const override { return false; }
+    // Creates the table (or opens the one appended to) and its memo file. A memo file that
+    // cannot be created fails the run, and the new table is removed again.
+    int Head(RunState& run, std::string* error) override;
+    void RowStart(RunState& run) override;
+    void Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
+              char type, std::int32_t decimals) override;
+    void RowEnd(RunState& run) override;
+    // Writes the end-of-file byte and the header with the record count; reports any failed
+    // write of the table or the memo file.
+    int Tail(RunState& run, std::string* error) override;
+
+  private:
+    void WritePending();
+    void LogOverflow(const RunState& run, std::int32_t row, const DbfField& field,
+                     const std::string& text) const;
+
+    DbfLayout layout_;
+    DbfDate date_;
+    std::string textCodePage_;  // C and L values: the ANSI code page, or OEM with oemText
+    bool append_ = false;
+    bool created_ = false;
+    std::uint32_t existingRecords_ = 0;
+    std::uint64_t writeAt_ = 0;  // where the next record goes
+    std::vector<int> fieldAt_;   // per output position: index into layout_.fields, or -1
+    PositionedFile table_;
+    MemoFile memo_;
+    std::string record_;
+    std::string pending_;  // records gathered for one large write
+    std::string text_;
+};
+
+}  // namespace tabrix

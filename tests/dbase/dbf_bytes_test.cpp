@@ -1,0 +1,438 @@
+// The byte builders of tables and memo files, on plain inputs: names, layouts and their
+// limits, heads, records and memo blocks.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dbase/byte_order.h"
+#include "dbase/dbf_head.h"
+#include "dbase/dbf_layout.h"
+#include "dbase/dbf_record.h"
+#include "dbase/dbf_variant.h"
+#include "dbase/field_name.h"
+#include "dbase/memo_file.h"
+
+namespace tabrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (const int v : values)
+        bytes.push_back(static_cast<char>(v));
+    return bytes;
+}
+
+DbfColumn Column(std::string name, char type, int width, int decimals = 0, int position = 0) {
+    DbfColumn column;
+    column.name = std::move(name);
+    column.type = type;
+    column.width = width;
+    column.decimals = decimals;
+    column.position = position;
+    column.column = position;
+    return column;
+}
+
+// The names of a whole table, as PlanDbfLayout makes them.
+std::vector<std::string> NamesOf(DbfVariant variant, const std::vector<std::string>& names) {
+    std::vector<DbfColumn> columns;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        columns.push_back(Column(names[i], 'C', 1, 0, static_cast<int>(i)));
+    DbfLayout layout;
+    std::string error;
+    EXPECT_EQ(PlanDbfLayout(variant, columns, 0, &layout, &error), 1) << error;
+    std::vector<std::string> result;
+    for (const DbfField& field : layout.fields)
+        result.push_back(field.name);
+    return result;
+}
+
+TEST(DbfFieldNameTest, MapsCutsAndFillsNames) {
+    struct Case {
+        const char* name;
+        std::size_t chars;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Total sales", 10, "TOTAL_SALE"},
+        {"amount", 10, "AMOUNT"},
+        {"a:b[c]^d`", 10, "A:B[C]^D`"},  // 0x30..0x5A and [\]^_` stay
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e ok",
+         10, "GR__E_OK"},  // one '_' per character past ASCII
+        {"x{y}~z|", 10, "X_Y__Z_"},
+        {"name   ", 10, "NAME"},     // trailing blanks go before the mapping
+        {"ab        cd", 10, "AB"},  // cut to 10, then trimmed
+        {"   ", 10, "FIELD4"},       // no name at all: named by its position
+        {"", 10, "FIELD4"},
+        {"A very long column name for dBase seven", 32, "A_VERY_LONG_COLUMN_NAME_FOR_DBAS"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DbfFieldName(c.name, c.chars, 3), c.expected) << c.name;
+}
+
+TEST(DbfFieldNameTest, MakesNamesUniqueAndAlwaysEnds) {
+    EXPECT_EQ(NamesOf(DbfVariant::kDbase3, {"Amount", "amount", "AMOUNT"}),
+              (std::vector<std::string>{"AMOUNT", "AMOUNT1", "AMOUNT11"}));
+    EXPECT_EQ(NamesOf(DbfVariant::kDbase3, {"Total sales 2023", "x", "y", "z", "Total sales 2024"}),
+              (std::vector<std::string>{"TOTAL_SALE", "X", "Y", "Z", "TOTAL_SAL4"}));
+
+    // Positions 12 and 120 both give the digits "12", and a name may already end in the
+    // digit: the search goes on to free numbers.
+    std::vector<std::string> names(121, "Y");
+    names[0] = "Total sales";
+    names[12] = "Total sales";
+    names[120] = "Total sales";
+    names[1] = "TOTAL_SAL1";
+    const std::vector<std::string> made = NamesOf(DbfVariant::kDbase3, names);
+    EXPECT_EQ(made[0], "TOTAL_SALE");
+    EXPECT_EQ(made[12], "TOTAL_SA12");
+    EXPECT_EQ(made[120], "TOTAL_SA11");
+    std::vector<std::string> sorted = made;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+
+    std::string name = "TOTAL_SALE";
+    MakeUniqueFieldName(name, {"TOTAL_SALE", "TOTAL_SAL4", "TOTAL_SAL1", "TOTAL_SAL2"}, 10, 4);
+    EXPECT_EQ(name, "TOTAL_SAL3");
+}
+
+TEST(DbfVariantTest, DecidesVariantAndCodePageMark) {
+    EXPECT_EQ(DecideDbfVariant(true, true, kVersionFoxPro, 1), DbfVariant::kDbase3);
+    EXPECT_EQ(DecideDbfVariant(true, false, kVersionDbase4, 1), DbfVariant::kDbase4);
+    EXPECT_EQ(DecideDbfVariant(true, false, kVersionFoxPro, 1), DbfVariant::kFoxPro);
+    EXPECT_EQ(DecideDbfVariant(true, false, kVersionDbase7, 1), DbfVariant::kDbase7);
+    EXPECT_EQ(DecideDbfVariant(false, false, kVersionFoxPro, 2), DbfVariant::kDbase4);
+    EXPECT_EQ(DecideDbfVariant(false, true, kVersionDbase3, 3), DbfVariant::kFoxPro);
+    EXPECT_EQ(DecideDbfVariant(false, true, kVersionDbase3, 4), DbfVariant::kDbase7);
+
+    EXPECT_EQ(DecideCodePageMark(DbfVariant::kDbase3, 0, "CP1252"), 0x00);
+    EXPECT_EQ(DecideCodePageMark(DbfVariant::kFoxPro, 0, "CP1252"), 0x03);
+    EXPECT_EQ(DecideCodePageMark(DbfVariant::kFoxPro, 0, "windows-1251"), 0xC9);
+    EXPECT_EQ(DecideCodePageMark(DbfVariant::kFoxPro, 0, "CP437"), 0x01);
+    EXPECT_EQ(DecideCodePageMark(DbfVariant::kFoxPro, 0, "ISO-8859-15"), 0x03);
+    EXPECT_EQ(DecideCodePageMark(DbfVariant::kDbase7, 0x26, "CP1252"), 0x26);
+    EXPECT_TRUE(IsWindowsCodePageMark(0xC9));
+    EXPECT_FALSE(IsWindowsCodePageMark(0x26));
+    EXPECT_FALSE(IsWindowsCodePageMark(0x01));
+}
+
+TEST(DbfLayoutTest, FixesWidthsAndTheMemoVersion) {
+    DbfLayout layout;
+    std::string error;
+    ASSERT_EQ(
+        PlanDbfLayout(DbfVariant::kDbase4,
+                      {Column("a", 'C', 0), Column("b", 'M', 300, 0, 1), Column("c", 'D', 3, 0, 2),
+                       Column("d", 'L', 5, 0, 3), Column("e", 'N', 8, 2, 4)},
+                      0, &layout, &error),
+        1);
+    EXPECT_EQ(layout.version, kVersionDbase3Memo);
+    std::vector<int> widths, offsets;
+    for (const DbfField& f : layout.fields) {
+        widths.push_back(f.width);
+        offsets.push_back(static_cast<int>(f.offset));
+    }
+    EXPECT_EQ(widths, (std::vector<int>{1, 10, 8, 1, 8}));
+    EXPECT_EQ(offsets, (std::vector<int>{1, 2, 12, 20, 21}));
+    EXPECT_EQ(layout.recordLength, 29u);
+    EXPECT_EQ(layout.headerLength, 32u * 5 + 33);
+
+    ASSERT_EQ(PlanDbfLayout(DbfVariant::kDbase4, {Column("a", 'C', 3)}, 0, &layout, &error), 1);
+    EXPECT_EQ(layout.version, kVersionDbase4);
+    ASSERT_EQ(PlanDbfLayout(DbfVariant::kDbase7, {Column("a", 'M', 3)}, 0, &layout, &error), 1);
+    EXPECT_EQ(layout.version, kVersionDbase7Memo);
+    EXPECT_EQ(layout.headerLength, 48u + 69);
+}
+
+TEST(DbfLayoutTest, RefusesTablesTheFormatCannotHold) {
+    struct Case {
+        DbfVariant variant;
+        std::size_t fields;
+        int width;
+        const char* says;
+    };
+    const Case cases[] = {
+        {DbfVariant::kDbase3, 129, 1, "at most 128 fields"},
+        {DbfVariant::kDbase4, 256, 1, "at most 255 fields"},
+        {DbfVariant::kFoxPro, 256, 1, "at most 255 fields"},
+        {DbfVariant::kDbase7, 1025, 1, "at most 1024 fields"},
+        {DbfVariant::kDbase7, 300, 255, "at most 65535"},  // 1 + 300 * 255 bytes a record
+        {DbfVariant::kDbase3, 1, 256, "at most 255"},
+        {DbfVariant::kDbase3, 0, 1, "at least one field"},
+    };
+    for (const Case& c : cases) {
+        std::vector<DbfColumn> columns;
+        for (std::size_t i = 0; i < c.fields; ++i)
+            columns.push_back(
+                Column("f" + std::to_string(i), 'C', c.width, 0, static_cast<int>(i)));
+        DbfLayout layout;
+        std::string error;
+        EXPECT_EQ(PlanDbfLayout(c.variant, columns, 0, &layout, &error), 0) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    // The largest tables each variant holds are planned.
+    for (const auto& [variant, n] : {std::pair{DbfVariant::kDbase3, 128},
+                                     {DbfVariant::kFoxPro, 255},
+                                     {DbfVariant::kDbase7, 1024}}) {
+        std::vector<DbfColumn> columns;
+        for (int i = 0; i < n; ++i)
+            columns.push_back(Column("f" + std::to_string(i), 'C', 30, 0, i));
+        DbfLayout layout;
+        std::string error;
+        EXPECT_EQ(PlanDbfLayout(variant, columns, 0, &layout, &error), 1) << error;
+    }
+}
+
+TEST(DbfHeadTest, FoxProTableWithTwoMemosAndThreeCharacterFields) {
+    DbfLayout layout;
+    std::string error;
+    ASSERT_EQ(PlanDbfLayout(
+                  DbfVariant::kFoxPro,
+                  {Column("c1", 'C', 5), Column("m1", 'M', 10, 0, 1), Column("c2", 'C', 5, 0, 2),
+                   Column("m2", 'M', 10, 0, 3), Column("c3", 'C', 5, 0, 4)},
+                  0x03, &layout, &error),
+              1);
+    const std::string head = DbfTableHead(layout, DbfDate{2024, 3, 15});
+    ASSERT_EQ(head.size(), 456u);  // 32 * 5 + 296
+    EXPECT_EQ(head.substr(0, 12), Bytes({0x30, 124, 3, 15, 0, 0, 0, 0, 0xC8, 0x01, 24, 0}));
+    EXPECT_EQ(head.substr(12, 16), std::string(16, '\0'));
+    EXPECT_EQ(head[28], 0x02);
+    EXPECT_EQ(head[29], 0x03);
+    EXPECT_EQ(head[192], 0x0D);
+    EXPECT_EQ(head.substr(193), std::string(263, '\0'));
+    // The second descriptor: a memo field 4 bytes wide at record offset 6.
+    EXPECT_EQ(head.substr(64, 32), std::string("M1") + std::string(9, '\0') + "M" +
+                                       Bytes({6, 0, 0, 0, 4, 0}) + std::string(14, '\0'));
+}
+
+TEST(DbfHeadTest, Dbase7HeadHasLanguageDriverAndWideDescriptors) {
+    DbfLayout layout;
+    std::string error;
+    ASSERT_EQ(PlanDbfLayout(DbfVariant::kDbase7,
+                            {Column("A column name of thirty-two chars", 'N', 12, 3),
+                             Column("b", 'C', 2, 0, 1)},
+                            0, &layout, &error),
+              1);
+    const std::string head = DbfTableHead(layout, DbfDate{2155, 12, 31});
+    ASSERT_EQ(head.size(), 48u * 2 + 69);
+    EXPECT_EQ(head.substr(0, 4), Bytes({0x04, 255, 12, 31}));
+    EXPECT_EQ(GetLittle16(head, 8), 165);
+    EXPECT_EQ(GetLittle16(head, 10), 15);
+    EXPECT_EQ(head.substr(32, 36), std::string("DBWINUS0") + std::string(28, '\0'));
+    EXPECT_EQ(head.substr(68, 32), "A_COLUMN_NAME_OF_THIRTY_TWO_CHAR");  // no terminator
+    EXPECT_EQ(head.substr(100, 3), "N\x0C\x03");
+    EXPECT_EQ(head.substr(103, 13), std::string(13, '\0'));
+    EXPECT_EQ(head.substr(116, 1), "B");
+    EXPECT_EQ(head[164], 0x0D);
+}
+
+TEST(DbfHeadTest, ReadsBackAndComparesAHead) {
+    DbfLayout layout;
+    std::string error;
+    ASSERT_EQ(PlanDbfLayout(DbfVariant::kDbase3, {Column("a", 'C', 4), Column("n", 'N', 6, 2, 1)},
+                            0, &layout, &error),
+              1);
+    std::string head = DbfTableHead(layout, DbfDate{2024, 1, 2});
+    ExistingTable existing;
+    ASSERT_EQ(ParseDbfHead(head, kDescriptorSize, &existing, &error), 1) << error;
+    EXPECT_EQ(SameTableStructure(existing, layout, &error), 1) << error;
+
+    DbfLayout other;
+    ASSERT_EQ(PlanDbfLayout(DbfVariant::kDbase3, {Column("a", 'C', 4), Column("n", 'N', 7, 2, 1)},
+                            0, &other, &error),
+              1);
+    EXPECT_EQ(SameTableStructure(existing, other, &error), 0);
+    EXPECT_NE(error.find("field 2 is N N(6,2), this one would be N N(7,2)"), std::string::npos)
+        << error;
+
+    EXPECT_EQ(ParseDbfHead(head.substr(0, 40), kDescriptorSize, &existing, &error), 0);
+    head[10] = 9;  // a record length that does not add up
+    EXPECT_EQ(ParseDbfHead(head, kDescriptorSize, &existing, &error), 0);
+    head[32 + 32 + 32] = 'x';  // no terminator
+    EXPECT_EQ(ParseDbfHead(head, kDescriptorSize, &existing, &error), 0);
+}
+
+TEST(DbfRecordTest, PlacesValuesAtTheirOffsets) {
+    DbfField field;
+    field.offset = 2;
+    field.width = 8;
+    std::string record;
+
+    struct NumberCase {
+        const char* text;
+        int decimals;
+        int width;
+        const char* field;
+        int fits;
+    };
+    const NumberCase numbers[] = {
+        {"3.14159", 2, 8, "    3.14", 1}, {"12.7", 0, 5, "   12", 1},   {"2.5", 3, 5, "  2.5", 1},
+        {"-3  ", 1, 3, " -3", 1},         {"123456", 0, 5, "*****", 0}, {"1.", 2, 3, " 1.", 1},
+    };
+    for (const NumberCase& c : numbers) {
+        field.width = static_cast<std::uint8_t>(c.width);
+        BlankRecord(record, 12);
+        EXPECT_EQ(PlaceNumber(record, field, NumberText(c.text, c.decimals)), c.fits) << c.text;
+        EXPECT_EQ(record, "  " + std::string(c.field) + std::string(10 - c.width, ' ')) << c.text;
+    }
+
+    field.width = 4;
+    BlankRecord(record, 8);
+    PlaceText(record, field, "abcdefg");
+    EXPECT_EQ(record, "  abcd  ");
+
+    field.width = 8;
+    BlankRecord(record, 10);
+    PlaceDate(record, field, 2024, 3, 5);
+    EXPECT_EQ(record, "  20240305");
+    BlankRecord(record, 10);
+    PlaceDate(record, field, 0, 3, 5);
+    EXPECT_EQ(record, std::string(10, ' '));
+
+    field.width = 10;
+    BlankRecord(record, 12);
+    PlaceMemoBlock(record, field, DbfVariant::kDbase3, 1234);
+    EXPECT_EQ(record, "        1234");
+    BlankRecord(record, 12);
+    PlaceMemoBlock(record, field, DbfVariant::kDbase7, 0);
+    EXPECT_EQ(record, std::string(12, ' '));
+    field.width = 4;
+    BlankRecord(record, 6);
+    PlaceMemoBlock(record, field, DbfVariant::kFoxPro, 0x0102);
+    EXPECT_EQ(record, Bytes({' ', ' ', 2, 1, 0, 0}));
+}
+
+TEST(DbfRecordTest, EncodesBeforeCuttingAndNeverSplitsACharacter) {
+    EXPECT_EQ(EncodeToWidth("Caf\xC3\xA9 \xE2\x82\xAC!", 6, "CP1252"), "Caf\xE9 \x80");
+    EXPECT_EQ(EncodeToWidth("\xC3\xA9t\xC3\xA9", 10, "CP1252"), "\xE9t\xE9");
+    EXPECT_EQ(EncodeToWidth("\xE2\x94\x80x", 1, "CP437"), "\xC4");  // box drawing in OEM
+    // Two bytes a character in Shift-JIS: a width of 3 holds one character and the 'a'.
+    EXPECT_EQ(EncodeToWidth("\xE6\x97\xA5"
+                            "a\xE6\x9C\xAC",
+                            3, "CP932"),
+              "\x93\xFA"
+              "a");
+    EXPECT_EQ(EncodeToWidth("\xE6\x97\xA5\xE6\x9C\xAC", 3, "CP932"), "\x93\xFA");
+}
+
+TEST(MemoBlocksTest, LayoutsOfOneText) {
+    const std::string text100(100, 't');
+    std::string blocks = MemoBlocks(MemoLayout::kFoxPro, text100, 64);
+    EXPECT_EQ(blocks.size(), 128u);
+    EXPECT_EQ(blocks.substr(0, 8), Bytes({0, 0, 0, 1, 0, 0, 0, 100}));
+    EXPECT_EQ(blocks.substr(8, 100), text100);
+    EXPECT_EQ(blocks.substr(108), std::string(20, '\0'));
+
+    blocks = MemoBlocks(MemoLayout::kDbase7, std::string(600, 't'), 512);
+    EXPECT_EQ(blocks.size(), 1024u);
+    EXPECT_EQ(blocks.substr(0, 8), Bytes({0xFF, 0xFF, 0x08, 0x00, 0x60, 0x02, 0, 0}));  // 608
+    EXPECT_EQ(MemoBlocks(MemoLayout::kDbase7, std::string(504, 't'), 512).size(), 512u);
+    EXPECT_EQ(MemoBlocks(MemoLayout::kDbase7, std::string(505, 't'), 512).size(), 1024u);
+
+    blocks = MemoBlocks(MemoLayout::kDbase3, std::string(510, 't'), 512);
+    EXPECT_EQ(blocks.size(), 512u);
+    EXPECT_EQ(blocks.substr(510), "\x1A\x1A");
+    EXPECT_EQ(MemoBlocks(MemoLayout::kDbase3, std::string(511, 't'), 512).size(), 1024u);
+
+    const std::string fox = MemoHeader(MemoLayout::kFoxPro, 8);
+    EXPECT_EQ(fox.size(), 512u);
+    EXPECT_EQ(fox.substr(0, 8), Bytes({0, 0, 0, 8, 0, 0, 0, 64}));
+    const std::string dbt = MemoHeader(MemoLayout::kDbase3, 1);
+    EXPECT_EQ(dbt.substr(0, 4), Bytes({1, 0, 0, 0}));
+    EXPECT_EQ(dbt.substr(20, 2), Bytes({0, 2}));
+    EXPECT_EQ(dbt.substr(22), std::string(490, '\0'));
+}
+
+TEST(MemoBlocksTest, MemoPathBesideTheTable) {
+    EXPECT_EQ(MemoPathFor("/data/sales.dbf", MemoLayout::kDbase3), "/data/sales.dbt");
+    EXPECT_EQ(MemoPathFor("/data/sales.dbf", MemoLayout::kFoxPro), "/data/sales.fpt");
+    EXPECT_EQ(MemoPathFor("/data.v2/sales", MemoLayout::kDbase7), "/data.v2/sales.dbt");
+    EXPECT_EQ(MemoPathFor("/data/.dbf", MemoLayout::kDbase3), "/data/.dbf.dbt");
+    EXPECT_EQ(MemoPathFor("a.b.DBF", MemoLayout::kFoxPro), "a.b.fpt");
+}
+
+class MemoFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("tabrix-memo-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    static std::string ReadWhole(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path folder;
+};
+
+TEST_F(MemoFileTest, BlockNumbersAndSizesOfEachLayout) {
+    struct Case {
+        MemoLayout layout;
+        std::size_t first;
+        std::size_t second;
+        std::uint32_t firstBlock;
+        std::uint32_t secondBlock;
+        std::uint64_t size;
+        std::uint32_t next;  // the header's next free block afterwards
+    };
+    const Case cases[] = {
+        {MemoLayout::kFoxPro, 100, 10, 8, 10, 704, 11},
+        {MemoLayout::kDbase7, 600, 504, 1, 3, 2048, 4},
+        // One unused block before each text; the header follows the texts.
+        {MemoLayout::kDbase3, 20, 20, 2, 4, 2560, 5},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = folder / "t.memo";
+        MemoFile memo;
+        std::string error;
+        ASSERT_EQ(memo.Create(path.string(), c.layout, &error), 1) << error;
+        EXPECT_EQ(memo.Append(std::string(c.first, 'a')), c.firstBlock);
+        EXPECT_EQ(memo.Append(std::string(c.second, 'b')), c.secondBlock);
+        ASSERT_EQ(memo.Close(&error), 1) << error;
+        const std::string bytes = ReadWhole(path);
+        EXPECT_EQ(bytes.size(), c.size);
+        const std::uint32_t next =
+            c.layout == MemoLayout::kFoxPro ? GetBig32(bytes, 0) : GetLittle32(bytes, 0);
+        EXPECT_EQ(next, c.next);
+
+        // Appending later goes on after the stored texts.
+        MemoFile again;
+        ASSERT_EQ(again.OpenExisting(path.string(), c.layout, &error), 1) << error;
+        EXPECT_EQ(again.Append("c"), c.next + (c.layout == MemoLayout::kDbase3 ? 1 : 0));
+        ASSERT_EQ(again.Close(&error), 1) << error;
+    }
+
+    MemoFile memo;
+    std::string error;
+    ASSERT_EQ(memo.Create((folder / "empty.fpt").string(), MemoLayout::kFoxPro, &error), 1);
+    ASSERT_EQ(memo.Close(&error), 1);
+    EXPECT_EQ(fs::file_size(folder / "empty.fpt"), 512u);
+}
+
+TEST_F(MemoFileTest, FailuresNameTheFile) {
+    MemoFile memo;
+    std::string error;
+    const std::string path = (folder / "no" / "t.dbt").string();
+    EXPECT_EQ(memo.Create(path, MemoLayout::kDbase3, &error), 0);
+    EXPECT_NE(error.find(path), std::string::npos);
+    EXPECT_EQ(memo.Append("text"), 0u);
+
+    std::ofstream(folder / "short.fpt") << "tiny";
+    EXPECT_EQ(memo.OpenExisting((folder / "short.fpt").string(), MemoLayout::kFoxPro, &error), 0);
+    EXPECT_NE(error.find("no complete header"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tabrix

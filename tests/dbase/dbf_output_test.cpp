@@ -1,0 +1,540 @@
+// dBase tables end to end: a workbook made by another program, converted by the real run into
+// each variant, the bytes pinned and the table read back by dbfread.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "dbase/byte_order.h"
+#include "engine/conversion_run.h"
+#include "foundation/conversion_settings.h"
+#include "foundation/static_setup.h"
+#include "source/cell_text.h"
+#include "source/column_structure.h"
+#include "source/source_table.h"
+
+namespace tabrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kMixed = std::string(TABRIX_FIXTURES) + "/dbase/mixed.xlsx";
+const std::string kDump = std::string(TABRIX_FIXTURES) + "/dbase/dbfread_dump.py";
+constexpr int kNoteColumn = 5;
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (const int v : values)
+        bytes.push_back(static_cast<char>(v));
+    return bytes;
+}
+
+// The output of a command, or nullopt when it could not run or failed.
+std::optional<std::string> Capture(const std::string& command) {
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    if (pclose(pipe) != 0)
+        return std::nullopt;
+    return out;
+}
+
+bool HaveDbfread() {
+    static const bool have =
+        Capture("/usr/bin/python3 -c 'import dbfread' 2>/dev/null").has_value();
+    return have;
+}
+
+// Picks the variant as the command line's option would.
+void UseVariant(std::uint8_t version) {
+    settings.dbfVersionDefault = 0;
+    settings.dbfVersion = version;
+}
+
+void LeaveOutTheMemo() {
+    settings.excludeListed = 1;
+    settings.excludedColumns.assign(8, 0);
+    settings.excludedColumns[kNoteColumn] = 1;
+}
+
+// A fresh process-wide record with the command line's presets, and the mixed workbook open.
+class DbfOutputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings.~ConversionSettings();
+        new (&settings) ConversionSettings();
+        StaticSetUp(DestroySourceTable);
+        settings.commandLineMode = 1;
+        settings.dbfVersionDefault = 1;
+        settings.openAfter = 0;
+        SetUserDateFormat(DateFormatFromPattern("%m/%d/%y"));
+        folder = fs::temp_directory_path() /
+                 ("tabrix-dbf-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        settings.sourceTables.Append(CreateSourceTable(0))->path = kMixed;
+        EXPECT_EQ(OpenSourceWorkbook(0), 1);
+    }
+    void TearDown() override {
+        if (settings.logFile)
+            std::fclose(settings.logFile);
+        settings.logFile = nullptr;
+        StaticTearDown();
+        fs::remove_all(folder);
+    }
+
+    // Converts the sheet into `name`; returns the run's result.
+    int Convert(const std::string& name) {
+        settings.outputPath = (folder / name).string();
+        settings.outputFormat = kFormatDbase3;
+        return RunConversion(nullptr, 1, "");
+    }
+
+    // dbfread's view of a table (see dbfread_dump.py).
+    std::string Dump(const std::string& name, const std::string& encoding = "cp1252") {
+        const std::optional<std::string> out =
+            Capture("/usr/bin/python3 " + kDump + " '" + (folder / name).string() + "' " +
+                    encoding + " 2>&1");
+        EXPECT_TRUE(out.has_value()) << "dbfread could not read " << name;
+        return out.value_or("");
+    }
+
+    fs::path folder;
+};
+
+// What differs between the variants for the mixed sheet with its memo column.
+struct VariantCase {
+    const char* name;
+    std::function<void()> choose;
+    int version;   // final version byte
+    int flags;     // table flags
+    int codePage;  // code-page mark
+    std::size_t headerLength;
+    std::size_t firstDescriptor;
+    std::size_t descriptorSize;
+    const char* memoExtension;
+    std::array<std::string, 3> memoFields;  // the NOTE field of each record
+    std::size_t memoSize;
+    std::uint32_t memoNextBlock;
+    std::uint32_t memoBlockSize;
+    std::uint32_t secondMemoBlock;  // where the 300-character text starts
+    const char* sales2023;          // the names of the two "Total sales" fields
+    const char* sales2024;
+};
+
+void PrintTo(const VariantCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DbfVariants : public DbfOutputTest, public ::testing::WithParamInterface<VariantCase> {};
+
+const std::string kBlankMemo(10, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, DbfVariants,
+    ::testing::Values(
+        // Record length 1 + 10 + 7 + 3 + 8 + 1 + 10 + 1 + 1 = 42 (39 in Visual FoxPro).
+        VariantCase{"Dbase3",
+                    [] {},
+                    0x83,
+                    0,
+                    0x00,
+                    32 * 8 + 33,
+                    32,
+                    32,
+                    "dbt",
+                    {"         2", "         4", kBlankMemo},
+                    2560,
+                    5,
+                    512,
+                    4,
+                    "TOTAL_SALE",
+                    "TOTAL_SAL7"},
+        VariantCase{"Dbase4",
+                    [] { UseVariant(0x43); },
+                    0x83,
+                    0,
+                    0x00,
+                    32 * 8 + 33,
+                    32,
+                    32,
+                    "dbt",
+                    {"         2", "         4", kBlankMemo},
+                    2560,
+                    5,
+                    512,
+                    4,
+                    "TOTAL_SALE",
+                    "TOTAL_SAL7"},
+        VariantCase{"FoxPro",
+                    [] { UseVariant(0x30); },
+                    0x30,
+                    0x02,
+                    0x03,
+                    32 * 8 + 33 + 263,
+                    32,
+                    32,
+                    "fpt",
+                    {Bytes({8, 0, 0, 0}), Bytes({9, 0, 0, 0}), Bytes({0, 0, 0, 0})},
+                    896,
+                    14,
+                    64,
+                    9,
+                    "TOTAL_SALE",
+                    "TOTAL_SAL7"},
+        VariantCase{"FoxProFromTheWizard",
+                    [] {
+                        settings.commandLineMode = 0;
+                        settings.outputFormat = kFormatFoxPro;
+                    },
+                    0x30,
+                    0x02,
+                    0x03,
+                    32 * 8 + 33 + 263,
+                    32,
+                    32,
+                    "fpt",
+                    {Bytes({8, 0, 0, 0}), Bytes({9, 0, 0, 0}), Bytes({0, 0, 0, 0})},
+                    896,
+                    14,
+                    64,
+                    9,
+                    "TOTAL_SALE",
+                    "TOTAL_SAL7"},
+        VariantCase{"Dbase7",
+                    [] { UseVariant(0x04); },
+                    0x8C,
+                    0,
+                    0x00,
+                    48 * 8 + 69,
+                    68,
+                    48,
+                    "dbt",
+                    {"         1", "         2", kBlankMemo},
+                    1536,
+                    3,
+                    512,
+                    2,
+                    "TOTAL_SALES_2023",
+                    "TOTAL_SALES_2024"}),
+    [](const ::testing::TestParamInfo<VariantCase>& info) { return info.param.name; });
+
+TEST_P(DbfVariants, PinsTheBytesOfTableAndMemoFile) {
+    const VariantCase& c = GetParam();
+    c.choose();
+    settings.outputPath = (folder / "t.dbf").string();
+    if (settings.commandLineMode)
+        settings.outputFormat = kFormatDbase3;
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    const std::string table = ReadWhole(folder / "t.dbf");
+    const bool fox = c.version == 0x30;
+    const std::size_t recordLength = fox ? 36 : 42;
+
+    ASSERT_EQ(table.size(), c.headerLength + 3 * recordLength + 1);
+    EXPECT_EQ(static_cast<std::uint8_t>(table[0]), c.version);
+    EXPECT_EQ(GetLittle32(table, 4), 3u);
+    EXPECT_EQ(GetLittle16(table, 8), c.headerLength);
+    EXPECT_EQ(GetLittle16(table, 10), recordLength);
+    EXPECT_EQ(table.substr(12, 16), std::string(16, '\0'));
+    EXPECT_EQ(table[28], c.flags);
+    EXPECT_EQ(static_cast<std::uint8_t>(table[29]), c.codePage);
+    EXPECT_EQ(table.substr(30, 2), std::string(2, '\0'));
+    if (c.descriptorSize == 48) {
+        EXPECT_EQ(table.substr(32, 36), std::string("DBWINUS0") + std::string(28, '\0'));
+    }
+
+    // Descriptors: names, types, widths and decimals at their offsets; the terminator after.
+    const std::size_t typeAt = c.descriptorSize == 48 ? 32 : 11;
+    const std::size_t widthAt = c.descriptorSize == 48 ? 33 : 16;
+    const std::array<const char*, 8> names = {"NAME",     "AMOUNT", "AMOUNT1",   "BORN",
+                                              "GR__E_OK", "NOTE",   c.sales2023, c.sales2024};
+    const std::string types = "CNNDLMCC";
+    const std::array<int, 8> widths = {10, 7, 3, 8, 1, fox ? 4 : 10, 1, 1};
+    const std::array<int, 8> decimals = {0, 1, 0, 0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string descriptor =
+            table.substr(c.firstDescriptor + i * c.descriptorSize, c.descriptorSize);
+        EXPECT_EQ(descriptor.substr(0, descriptor.find('\0')), names[i]);
+        EXPECT_EQ(descriptor[typeAt], types[i]) << names[i];
+        EXPECT_EQ(descriptor[widthAt], widths[i]) << names[i];
+        EXPECT_EQ(descriptor[widthAt + 1], decimals[i]) << names[i];
+    }
+    const std::size_t terminator = c.firstDescriptor + 8 * c.descriptorSize;
+    EXPECT_EQ(table[terminator], 0x0D);
+    EXPECT_EQ(table.substr(terminator + 1, c.headerLength - terminator - 1),
+              std::string(c.headerLength - terminator - 1, '\0'));
+
+    // Records: texts encoded and padded, numbers right-aligned and cut to their decimals,
+    // dates, logicals, memo block numbers; the end-of-file byte last.
+    const std::array<std::string, 3> expected = {
+        " Smith         1.5  720240315T" + c.memoFields[0] + "ad",
+        " Caf\xE9 \x80        3.1 1219991231F" + c.memoFields[1] + "be",
+        "   padded       -3300        T" + c.memoFields[2] + "cf",
+    };
+    for (std::size_t r = 0; r < 3; ++r)
+        EXPECT_EQ(table.substr(c.headerLength + r * recordLength, recordLength), expected[r]);
+    EXPECT_EQ(table.back(), 0x1A);
+
+    const std::string memo = ReadWhole(folder / (std::string("t.") + c.memoExtension));
+    ASSERT_EQ(memo.size(), c.memoSize);
+    EXPECT_EQ(fox ? GetBig32(memo, 0) : GetLittle32(memo, 0), c.memoNextBlock);
+    EXPECT_EQ(fox ? GetBig16(memo, 6) : GetLittle16(memo, 20), c.memoBlockSize);
+    const std::string second = memo.substr(c.secondMemoBlock * c.memoBlockSize);
+    if (c.version == 0x83) {
+        EXPECT_EQ(second.substr(0, 302), std::string(300, 'y') + "\x1A\x1A");
+    } else {
+        EXPECT_EQ(second.substr(0, 4), fox ? Bytes({0, 0, 0, 1}) : Bytes({0xFF, 0xFF, 8, 0}));
+        EXPECT_EQ(fox ? GetBig32(second, 4) : GetLittle32(second, 4), fox ? 300u : 308u);
+        EXPECT_EQ(second.substr(8, 300), std::string(300, 'y'));
+    }
+}
+
+TEST_P(DbfVariants, DbfreadReadsTheTableWithAndWithoutMemo) {
+    if (!HaveDbfread())
+        GTEST_SKIP() << "python3 dbfread is not installed";
+    const VariantCase& c = GetParam();
+    c.choose();
+    settings.outputPath = (folder / "t.dbf").string();
+    if (settings.commandLineMode)
+        settings.outputFormat = kFormatDbase3;
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    const bool fox = c.version == 0x30;
+    const std::string first = c.sales2023;
+    const std::string last = c.sales2024;
+    char version[8];
+    std::snprintf(version, sizeof version, "0x%02x", c.version);
+    const std::string fields =
+        std::string("field NAME C 10 0\nfield AMOUNT N 7 1\nfield AMOUNT1 N 3 0\n") +
+        "field BORN D 8 0\nfield GR__E_OK L 1 0\n";
+    const std::string rest = "field " + first + " C 1 0\nfield " + last + " C 1 0\n";
+    const std::string note = fox ? "field NOTE M 4 0\n" : "field NOTE M 10 0\n";
+    const std::array<std::string, 3> rows = {
+        "NAME='Smith' | AMOUNT=1.5 | AMOUNT1=7 | BORN=2024-03-15 | GR__E_OK=True",
+        "NAME='Caf\xC3\xA9 \xE2\x82\xAC' | AMOUNT=3.1 | AMOUNT1=12 | BORN=1999-12-31 | "
+        "GR__E_OK=False",
+        "NAME='  padded' | AMOUNT=-3 | AMOUNT1=300 | BORN=None | GR__E_OK=True",
+    };
+    const std::array<std::string, 3> notes = {
+        " | NOTE='short m\xC3\xA9mo'", " | NOTE='" + std::string(300, 'y') + "'", " | NOTE=None"};
+    const std::array<std::string, 3> ends = {" | " + first + "='a' | " + last + "='d'\n",
+                                             " | " + first + "='b' | " + last + "='e'\n",
+                                             " | " + first + "='c' | " + last + "='f'\n"};
+    std::string withMemo =
+        std::string("version ") + version + " records 3\n" + fields + note + rest;
+    for (std::size_t r = 0; r < 3; ++r)
+        withMemo += rows[r] + notes[r] + ends[r];
+    EXPECT_EQ(Dump("t.dbf"), withMemo);
+
+    // Without the memo column: the base version byte and no memo file.
+    LeaveOutTheMemo();
+    settings.outputPath = (folder / "n.dbf").string();
+    settings.outputFormat = settings.commandLineMode ? kFormatDbase3 : kFormatFoxPro;
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    const int base = c.version == 0x83 ? (c.name == std::string("Dbase4") ? 0x43 : 0x03)
+                                       : (c.version == 0x8C ? 0x04 : 0x30);
+    std::snprintf(version, sizeof version, "0x%02x", base);
+    std::string without = std::string("version ") + version + " records 3\n" + fields + rest;
+    for (std::size_t r = 0; r < 3; ++r)
+        without += rows[r] + ends[r];
+    EXPECT_EQ(Dump("n.dbf"), without);
+    EXPECT_FALSE(fs::exists(folder / "n.dbt"));
+    EXPECT_FALSE(fs::exists(folder / "n.fpt"));
+    EXPECT_EQ(ReadWhole(folder / "n.dbf")[28], 0);
+}
+
+TEST_F(DbfOutputTest, AllRowsFilteredOutLeaveAnEmptyTable) {
+    UseVariant(0x30);
+    settings.wholeRowFilter = "NO ROW HOLDS THIS";
+    ASSERT_EQ(Convert("e.dbf"), 1);
+    const std::string table = ReadWhole(folder / "e.dbf");
+    ASSERT_EQ(table.size(), 32u * 8 + 33 + 263 + 1);
+    EXPECT_EQ(GetLittle32(table, 4), 0u);
+    EXPECT_EQ(table.back(), 0x1A);
+    // The memo column still gets its memo file, holding only its header.
+    EXPECT_EQ(fs::file_size(folder / "e.fpt"), 512u);
+}
+
+TEST_F(DbfOutputTest, AppendAddsRowsToATableOfTheSameStructure) {
+    settings.appendOutput = 1;
+    ASSERT_EQ(Convert("a.dbf"), 1);
+    ASSERT_EQ(Convert("a.dbf"), 1);
+    const std::string table = ReadWhole(folder / "a.dbf");
+    ASSERT_EQ(table.size(), 289u + 6 * 42 + 1);
+    EXPECT_EQ(GetLittle32(table, 4), 6u);
+    EXPECT_EQ(table.back(), 0x1A);
+    EXPECT_EQ(std::count(table.begin() + 289, table.end(), '\x1A'), 1);
+    // The second run's memo texts follow the first run's: blocks 6 and 8 (one unused block
+    // before each), and the first run's texts stay where their records point.
+    EXPECT_EQ(table.substr(289 + 3 * 42 + 30, 10), "         6");
+    EXPECT_EQ(table.substr(289 + 4 * 42 + 30, 10), "         8");
+    const std::string memo = ReadWhole(folder / "a.dbt");
+    EXPECT_EQ(memo.substr(2 * 512, 12), "short m\xE9mo\x1A\x1A");
+    EXPECT_EQ(memo.substr(6 * 512, 12), "short m\xE9mo\x1A\x1A");
+    EXPECT_EQ(GetLittle32(memo, 0), 9u);
+
+    if (HaveDbfread()) {
+        const std::string dump = Dump("a.dbf");
+        EXPECT_NE(dump.find("records 6\n"), std::string::npos);
+        EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 1 + 8 + 6);
+    }
+}
+
+TEST_F(DbfOutputTest, AppendRefusesAnotherStructureAndLeavesTheTableAsItWas) {
+    const std::string path = (folder / "a.dbf").string();
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // makes the file that is appended to
+        const char* says;
+    };
+    const Case cases[] = {
+        {"other fields",
+         [&] {
+             settings.excludeListed = 1;
+             settings.excludedColumns.assign(8, 0);
+             settings.excludedColumns[7] = 1;
+             ASSERT_EQ(Convert("a.dbf"), 1);
+             settings.excludeListed = 0;
+         },
+         "it has 7 fields, this one would have 8"},
+        {"another variant",
+         [&] {
+             UseVariant(0x30);
+             ASSERT_EQ(Convert("a.dbf"), 1);
+             settings.dbfVersionDefault = 1;
+         },
+         "it is a table of version 0x30, this one would be 0x83"},
+        {"no table at all", [&] { std::ofstream(path) << "Name,Amount\r\nSmith,1\r\n"; },
+         "no dBase III table"},
+    };
+    for (const Case& c : cases) {
+        c.before();
+        const std::string before = ReadWhole(path);
+        settings.appendOutput = 1;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Convert("a.dbf"), 0) << c.name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
+        EXPECT_EQ(ReadWhole(path), before) << c.name;
+        settings.appendOutput = 0;
+        fs::remove(path);
+    }
+}
+
+TEST_F(DbfOutputTest, TablesTheFormatCannotHoldAreRefusedBeforeAnyFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> options;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"129 fields in dBase III",
+         [] {
+             settings.columnOrder.assign(129, 0);
+             settings.columnOrderCount = 129;
+         },
+         "a dBase III table holds at most 128 fields, and 129 columns are selected"},
+        {"256 fields in Visual FoxPro",
+         [] {
+             UseVariant(0x30);
+             settings.columnOrder.assign(256, 1);
+             settings.columnOrderCount = 256;
+         },
+         "at most 255 fields"},
+        {"a dBase 7 record over 65,535 bytes",
+         [] {
+             UseVariant(0x04);
+             settings.typeList.Append(new ColumnInfo{"Name", 'C', 255, 0});
+             settings.columnOrder.assign(300, 0);
+             settings.columnOrderCount = 300;
+         },
+         "a record would be 76501 bytes long"},
+    };
+    for (const Case& c : cases) {
+        c.options();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Convert("w.dbf"), 0) << c.name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_TRUE(fs::is_empty(folder)) << c.name;
+    }
+}
+
+TEST_F(DbfOutputTest, AMemoFileThatCannotBeCreatedFailsTheRun) {
+    fs::create_directories(folder / "t.dbt");  // a folder where the memo file would go
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Convert("t.dbf"), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the memo file " + (folder / "t.dbt").string() + " cannot be created"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(folder / "t.dbf"));
+}
+
+TEST_F(DbfOutputTest, ANumberWiderThanItsFieldIsMarkedAndLogged) {
+    // As the field dialog leaves a table: measured, then one width set by hand.
+    InferColumnStructure();
+    SourceTable& source = *CurrentSourceTable();
+    source.structureInferred = 1;
+    source.widths[2] = 2;
+    char log[1024] = {};
+    settings.logFile = fmemopen(log, sizeof log - 1, "w");
+    ASSERT_EQ(Convert("o.dbf"), 1);
+    const std::string table = ReadWhole(folder / "o.dbf");
+    const std::size_t amount1 = 1 + 10 + 7;  // the field's offset in the record
+    EXPECT_EQ(table.substr(289 + 0 * 41 + amount1, 2), " 7");
+    EXPECT_EQ(table.substr(289 + 1 * 41 + amount1, 2), "12");
+    EXPECT_EQ(table.substr(289 + 2 * 41 + amount1, 2), "**");
+    EXPECT_EQ(table.substr(289 + 2 * 41 + amount1 + 2, 8), std::string(8, ' '));  // BORN
+    std::fflush(settings.logFile);
+    const std::string logged = log;
+    EXPECT_NE(logged.find("row 4, column \"amount\": the number 300 does not fit the 2 "
+                          "characters of field AMOUNT1"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 2) << logged;  // and "saved"
+}
+
+TEST_F(DbfOutputTest, CodePageMarkAndTheOemSwitch) {
+    struct Case {
+        int mark;
+        int oemAfter;
+        const char* name;  // the second record's NAME field
+    };
+    const Case cases[] = {
+        {0xC9, 0, "Caf\xE9 \x80    "},  // a Windows mark: texts stay in the ANSI code page
+        {0x26, 1, "Caf\x82 ?    "},     // a DOS mark: C values in the OEM code page (CP437)
+    };
+    for (const Case& c : cases) {
+        settings.oemText = 0;
+        settings.dbfLanguageDriver = static_cast<std::uint8_t>(c.mark);
+        ASSERT_EQ(Convert("c.dbf"), 1);
+        EXPECT_EQ(settings.oemText, c.oemAfter);
+        const std::string table = ReadWhole(folder / "c.dbf");
+        EXPECT_EQ(static_cast<std::uint8_t>(table[29]), c.mark);
+        EXPECT_EQ(table.substr(289 + 42 + 1, 10), c.name);
+        EXPECT_EQ(table.substr(289 + 29, 1), "T");  // logicals are ASCII in either page
+        // Memo texts keep the ANSI code page.
+        EXPECT_EQ(ReadWhole(folder / "c.dbt").substr(1024, 10), "short m\xE9mo");
+    }
+}
+
+}  // namespace
+}  // namespace tabrix
