@@ -24,7 +24,7 @@ using O = Option;
 
 // The argument as the user wrote it, for messages.
 std::string Written(const CommandArguments& line, Option id) {
-    return std::string(SpecOf(id).name) + line.Value(id);
+    return std::string(RuleOf(id).name) + line.Value(id);
 }
 
 // The decimal number at the start of the option's value. A value that is not entirely a

@@ -11,7 +11,7 @@ namespace {
 using F = OptionForm;
 using O = Option;
 
-constexpr std::array<OptionSpec, kOptionCount> kSpecs = {{
+constexpr std::array<OptionRule, kOptionCount> kRules = {{
     {O::kAllToChar, "/AlltoChar", F::kFlag, false},
     {O::kNoSheetName, "/nosheetname", F::kFlag, false},
     {O::kRowId, "/rowid", F::kFlag, false},
@@ -98,13 +98,13 @@ constexpr std::array<OptionSpec, kOptionCount> kSpecs = {{
     {O::kHistoryToAdd, "/historytoadd:", F::kValue, false},
 }};
 
-constexpr bool SpecsInIdOrder() {
-    for (std::size_t i = 0; i < kSpecs.size(); ++i)
-        if (static_cast<std::size_t>(kSpecs[i].id) != i)
+constexpr bool RulesInIdOrder() {
+    for (std::size_t i = 0; i < kRules.size(); ++i)
+        if (static_cast<std::size_t>(kRules[i].id) != i)
             return false;
     return true;
 }
-static_assert(SpecsInIdOrder(), "the table must list every option in id order");
+static_assert(RulesInIdOrder(), "the table must list every option in id order");
 
 bool SameText(std::string_view a, std::string_view b, bool exactCase) {
     return exactCase ? a == b : EqualsNoCase(a, b);
@@ -141,27 +141,27 @@ bool GluedValueFits(OptionForm form, std::string_view rest) {
 
 }  // namespace
 
-const OptionSpec& SpecOf(Option id) {
-    return kSpecs[static_cast<std::size_t>(id)];
+const OptionRule& RuleOf(Option id) {
+    return kRules[static_cast<std::size_t>(id)];
 }
 
 std::optional<OptionMatch> MatchOption(std::string_view argument) {
     if (argument.empty() || argument[0] != '/')
         return std::nullopt;
     // Whole names first, so that /logappend is never read as /LOG glued to a value.
-    for (const OptionSpec& spec : kSpecs)
-        if (spec.form == F::kFlag && SameText(argument, spec.name, spec.exactCase))
-            return OptionMatch{spec.id, std::string()};
+    for (const OptionRule& rule : kRules)
+        if (rule.form == F::kFlag && SameText(argument, rule.name, rule.exactCase))
+            return OptionMatch{rule.id, std::string()};
     // Of the names that start the argument, the longest decides (/historytoadd: before
     // /historyto:).
-    const OptionSpec* best = nullptr;
-    for (const OptionSpec& spec : kSpecs) {
-        if (spec.form == F::kFlag || !StartsWith(argument, spec.name, spec.exactCase))
+    const OptionRule* best = nullptr;
+    for (const OptionRule& rule : kRules) {
+        if (rule.form == F::kFlag || !StartsWith(argument, rule.name, rule.exactCase))
             continue;
-        if (spec.form != F::kValue && !GluedValueFits(spec.form, argument.substr(spec.name.size())))
+        if (rule.form != F::kValue && !GluedValueFits(rule.form, argument.substr(rule.name.size())))
             continue;
-        if (!best || spec.name.size() > best->name.size())
-            best = &spec;
+        if (!best || rule.name.size() > best->name.size())
+            best = &rule;
     }
     if (!best)
         return std::nullopt;

@@ -110,15 +110,15 @@ enum class OptionForm {
     kTwoChars,  // the name glued to exactly two characters (/codepageC9)
 };
 
-struct OptionSpec {
+struct OptionRule {
     Option id;
     std::string_view name;
     OptionForm form;
     bool exactCase;  // names compared with their case (the few options that need it)
 };
 
-// The spec of an option (every id has one).
-const OptionSpec& SpecOf(Option id);
+// The rule of an option (every id has one).
+const OptionRule& RuleOf(Option id);
 
 struct OptionMatch {
     Option id;
