@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int loaded = tabrix::LoadXlsxFromMemory(one.get(), data, size, "fuzz.xlsx");
     std::string seen = loaded ? Walk(*one) : one->ErrorMessage();
 
-    tabrix::SetRowRunBytes(16);
+    tabrix::SetRowRunBytes(16, 2);
     auto runs = tabrix::CreateXlsxBook();
     int loadedInRuns = tabrix::LoadXlsxFromMemory(runs.get(), data, size, "fuzz.xlsx");
     if (loaded != loadedInRuns)

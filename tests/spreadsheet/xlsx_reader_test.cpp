@@ -255,7 +255,7 @@ TEST_F(XlsxReaderTest, RowsReadInRunsGiveTheSameBook) {
         auto one = testing_dump::LoadLikeTheProgram(path, &error);
         ASSERT_NE(one, nullptr) << path << ": " << error;
         std::string expected = testing_dump::DumpBook(*one, {});
-        SetRowRunBytes(40);
+        SetRowRunBytes(40, 3);
         auto runs = testing_dump::LoadLikeTheProgram(path, &error);
         ASSERT_NE(runs, nullptr) << path << ": " << error;
         EXPECT_EQ(testing_dump::FirstDifference(expected, testing_dump::DumpBook(*runs, {})), "")
@@ -271,7 +271,7 @@ TEST_F(XlsxReaderTest, ErrorsInRunsNameTheLineOfThePart) {
     }
     std::string path = Write(Package(rows));
     for (std::size_t run : {std::size_t{1} << 20, std::size_t{64}}) {
-        SetRowRunBytes(run);
+        SetRowRunBytes(run, 3);
         std::string error = LoadError(path);
         EXPECT_NE(error.find("xl/worksheets/sheet1.xml line 250: cell A250: bad number \"x\""),
                   std::string::npos)
@@ -288,6 +288,31 @@ TEST_F(XlsxReaderTest, LoadsFromMemoryAndReloadsAfresh) {
     EXPECT_EQ(LoadXlsxFromMemory(book.get(), "x", 1, "mem.xlsx"), 0);
     EXPECT_EQ(book->SheetCount(), 0);
     EXPECT_EQ(book->ErrorMessage(), "mem.xlsx: not a xlsx file (not a zip archive)");
+}
+
+// The fuzz seeds and every input a fuzzer ever failed on load cleanly, and alike with one
+// parser per sheet and with rows cut into runs.
+TEST(XlsxFuzzInputs, LoadCleanlyAndAlike) {
+    fs::path folder = fs::path(TABRIX_FIXTURES).parent_path() / "fuzz-corpus" / "xlsx";
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        std::string dumps[2];
+        int loaded[2];
+        for (int runs = 0; runs < 2; ++runs) {
+            SetRowRunBytes(runs ? 16 : 1u << 30, 2);
+            auto book = CreateXlsxBook();
+            loaded[runs] = LoadXlsxFromMemory(book.get(), bytes.data(), bytes.size(), "f.xlsx");
+            if (loaded[runs])
+                dumps[runs] = testing_dump::DumpBook(*book, {});
+        }
+        EXPECT_EQ(loaded[0], loaded[1]) << entry.path();
+        EXPECT_EQ(testing_dump::FirstDifference(dumps[0], dumps[1]), "") << entry.path();
+        ++seen;
+    }
+    SetRowRunBytes(1u << 20);
+    EXPECT_GT(seen, 0);
 }
 
 }  // namespace

@@ -514,7 +514,11 @@ std::size_t runBytes = 1u << 20;
 constexpr std::size_t kMaxRunBytes = 64u << 20;
 constexpr std::size_t kReadChunk = 256 * 1024;
 
+unsigned workersWanted = 0;
+
 unsigned Workers() {
+    if (workersWanted)
+        return workersWanted;
     unsigned n = std::thread::hardware_concurrency();
     return n <= 2 ? 1 : n - 1 > 8 ? 8 : n - 1;
 }
@@ -776,13 +780,14 @@ int ReadParallel(ZipArchive& archive, std::string_view part, const StringPool& s
 
 }  // namespace
 
-void SetRowRunBytes(std::size_t bytes) {
+void SetRowRunBytes(std::size_t bytes, unsigned workers) {
     runBytes = bytes;
+    workersWanted = workers;
 }
 
 int ReadWorksheetPart(ZipArchive& archive, std::string_view part, const StringPool& sharedStrings,
                       bool date1904, SheetBuilder* builder, std::string* error) {
-    if (Workers() > 1 && archive.PartSize(part) >= 4 * runBytes) {
+    if ((Workers() > 1 || workersWanted) && archive.PartSize(part) >= 4 * runBytes) {
         int read = ReadParallel(archive, part, sharedStrings, date1904, builder, error);
         if (read >= 0)
             return read;

@@ -19,8 +19,9 @@ int ReadWorksheetPart(ZipArchive& archive, std::string_view part, const StringPo
                       bool date1904, SheetBuilder* builder, std::string* error);
 
 // Parts larger than a few times `bytes` have their rows read by several parsers at once, in runs
-// of about that many bytes (1 MiB unless set; tests and the fuzzer set it small).
-void SetRowRunBytes(std::size_t bytes);
+// of about that many bytes (1 MiB unless set; tests and the fuzzers set it small), by up to
+// `workers` threads (0: one fewer than the processors, at most 8).
+void SetRowRunBytes(std::size_t bytes, unsigned workers = 0);
 
 // An ISO 8601 date, date-time or time ("2024-03-15", "2024-03-15T14:30:00.250", "14:30:00") as
 // a date number; a zone suffix (Z, +01:00) is accepted and ignored, as cells hold local times.
