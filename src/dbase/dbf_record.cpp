@@ -52,6 +52,22 @@ std::string NumberText(std::string text, int decimals) {
     return text;
 }
 
+bool IsNumberText(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    std::size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        ++digits;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            ++digits;
+    }
+    return digits > 0 && i == text.size();
+}
+
 int PlaceNumber(std::string& record, const DbfField& field, std::string_view text) {
     if (text.size() > field.width) {
         record.replace(field.offset, field.width, field.width, '*');

@@ -26,6 +26,9 @@ void PlaceText(std::string& record, const DbfField& field, std::string_view byte
 // the first '.', otherwise after `decimals` digits past the '.'. Nothing is rounded, missing
 // decimals are not added.
 std::string NumberText(std::string text, int decimals);
+// Whether a text is a number an N field can hold: an optional sign, digits, and an optional
+// '.' with more digits ("-3", "1.5", "0.", ".5"), after optional leading blanks.
+bool IsNumberText(std::string_view text);
 // N: the text right-aligned in the field. A text wider than the field is not written: the
 // field is filled with '*' (the overflow mark readers know) and 0 is returned; 1 otherwise.
 int PlaceNumber(std::string& record, const DbfField& field, std::string_view text);

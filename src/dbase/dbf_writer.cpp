@@ -175,8 +175,17 @@ void DbfWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std
         case 'N': {
             CellText(book, row, column, text_);
             const std::string number = NumberText(text_, field.decimals);
-            if (!PlaceNumber(record_, field, EncodeAnsi(number)))
-                LogOverflow(run, row, field, number);
+            if (number.empty())
+                break;
+            // A text that is no number would make the table unreadable for its readers.
+            if (!IsNumberText(number)) {
+                LogField(run, row, field, number + " is no number; the field stays blank");
+            } else if (!PlaceNumber(record_, field, number)) {
+                LogField(run, row, field,
+                         "the number " + number + " does not fit the " +
+                             std::to_string(field.width) +
+                             " characters of the field; it holds '*' instead");
+            }
             break;
         }
         case 'D': {
@@ -245,12 +254,11 @@ int DbfWriter::Tail(RunState& run, std::string* error) {
     return 1;
 }
 
-void DbfWriter::LogOverflow(const RunState& run, std::int32_t row, const DbfField& field,
-                            const std::string& text) const {
+void DbfWriter::LogField(const RunState& run, std::int32_t row, const DbfField& field,
+                         const std::string& what) const {
     WriteLog(NowStamp() + " " + run.outputPath + ": row " + std::to_string(row + 1) +
-             ", column \"" + ColumnName(field.column) + "\": the number " + text +
-             " does not fit the " + std::to_string(field.width) + " characters of field " +
-             field.name + "; it holds '*' instead\r\n");
+             ", column \"" + ColumnName(field.column) + "\" (field " + field.name + "): " + what +
+             "\r\n");
 }
 
 }  // namespace tabrix

@@ -30,6 +30,9 @@ class DbfWriter : public FormatWriter {
     // cannot be created fails the run, and the new table is removed again.
     int Head(RunState& run, std::string* error) override;
     void RowStart(RunState& run) override;
+    // One value into the row's record. An N value wider than its field fills the field with
+    // '*', and a text that is no number leaves it blank; each logs one line naming the column
+    // and the row.
     void Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
               char type, std::int32_t decimals) override;
     void RowEnd(RunState& run) override;
@@ -39,8 +42,9 @@ class DbfWriter : public FormatWriter {
 
   private:
     void WritePending();
-    void LogOverflow(const RunState& run, std::int32_t row, const DbfField& field,
-                     const std::string& text) const;
+    // One log line about a value of (row, field) that could not be written as it is.
+    void LogField(const RunState& run, std::int32_t row, const DbfField& field,
+                  const std::string& what) const;
 
     DbfLayout layout_;
     DbfDate date_;

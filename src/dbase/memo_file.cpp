@@ -9,6 +9,8 @@ namespace tabrix {
 
 namespace {
 
+constexpr std::size_t kMemoWriteChunk = 1 << 20;
+
 std::uint64_t CeilDiv(std::uint64_t value, std::uint64_t by) {
     return (value + by - 1) / by;
 }
@@ -121,7 +123,8 @@ std::uint32_t MemoFile::Append(std::string_view text) {
         return 0;
     // The text starts at the end of the file (past it by one block in the dBase III layout),
     // or at the header's next free block when another program left that further on.
-    std::uint64_t block = CeilDiv(file_.Size(), blockSize_);
+    const std::uint64_t end = file_.Size() + pending_.size();
+    std::uint64_t block = CeilDiv(end, blockSize_);
     if (layout_ == MemoLayout::kDbase3)
         ++block;
     if (nextBlock_ > block)
@@ -133,8 +136,25 @@ std::uint32_t MemoFile::Append(std::string_view text) {
         failure_ = "it would outgrow the block numbers a memo file can hold";
         return 0;
     }
-    file_.WriteAt(block * blockSize_, bytes);
+    // Texts are gathered for large writes; the unused space before a text is written as zero
+    // bytes.
+    pending_.append(block * blockSize_ - end, '\0');
+    pending_ += bytes;
     nextBlock_ = static_cast<std::uint32_t>(next);
+    if (pending_.size() >= kMemoWriteChunk)
+        WritePending();
+    return static_cast<std::uint32_t>(block);
+}
+
+void MemoFile::WritePending() {
+    file_.WriteAt(file_.Size(), pending_);
+    pending_.clear();
+}
+
+int MemoFile::Close(std::string* error) {
+    if (!file_.IsOpen())
+        return 1;
+    WritePending();
     std::string number(4, '\0');
     if (layout_ == MemoLayout::kFoxPro) {
         PutBig32(number, 0, nextBlock_);
@@ -142,12 +162,6 @@ std::uint32_t MemoFile::Append(std::string_view text) {
         PutLittle32(number, 0, nextBlock_);
     }
     file_.WriteAt(kMemoHeaderNextBlock, number);
-    return file_.Good() ? static_cast<std::uint32_t>(block) : 0;
-}
-
-int MemoFile::Close(std::string* error) {
-    if (!file_.IsOpen())
-        return 1;
     std::string cause;
     const int closed = file_.Close(&cause);
     if (!failure_.empty() || !closed) {

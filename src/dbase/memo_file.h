@@ -44,18 +44,22 @@ class MemoFile {
 
     // Stores a non-empty text (8-bit bytes) at the end of the file and returns the number of
     // its first block; 0 when the file is not open, has failed, or would outgrow 32-bit block
-    // numbers (Close then reports it).
+    // numbers (Close then reports it). Texts are written in large pieces.
     std::uint32_t Append(std::string_view text);
 
-    // Returns 1, or 0 with *error naming the file and the cause of the first failure.
+    // Writes what is gathered and the header's next free block, and closes. Returns 1, or 0
+    // with *error naming the file and the cause of the first failure.
     int Close(std::string* error);
 
   private:
+    void WritePending();
+
     PositionedFile file_;
     std::string path_;
     MemoLayout layout_ = MemoLayout::kDbase3;
     std::uint32_t blockSize_ = 512;
     std::uint32_t nextBlock_ = 1;
+    std::string pending_;  // texts not yet written, starting at the file's end
     std::string failure_;  // a failure that is no write error
 };
 

@@ -281,6 +281,11 @@ TEST(DbfRecordTest, PlacesValuesAtTheirOffsets) {
         EXPECT_EQ(record, "  " + std::string(c.field) + std::string(10 - c.width, ' ')) << c.text;
     }
 
+    for (const char* number : {"-3", "+1.5", "0.", ".5", "  42", "12345678901234567890"})
+        EXPECT_TRUE(IsNumberText(number)) << number;
+    for (const char* text : {"", "-", ".", "1e5", "n/a", "1.2.3", "25%", "TRUE", "1 2", "inf"})
+        EXPECT_FALSE(IsNumberText(text)) << text;
+
     field.width = 4;
     BlankRecord(record, 8);
     PlaceText(record, field, "abcdefg");

@@ -488,13 +488,14 @@ TEST_F(DbfOutputTest, AMemoFileThatCannotBeCreatedFailsTheRun) {
     EXPECT_FALSE(fs::exists(folder / "t.dbf"));
 }
 
-TEST_F(DbfOutputTest, ANumberWiderThanItsFieldIsMarkedAndLogged) {
-    // As the field dialog leaves a table: measured, then one width set by hand.
+TEST_F(DbfOutputTest, NumbersThatDoNotFitOrAreNoNumbersAreLogged) {
+    // As the field dialog leaves a table: measured, then a width and a type set by hand.
     InferColumnStructure();
     SourceTable& source = *CurrentSourceTable();
     source.structureInferred = 1;
     source.widths[2] = 2;
-    char log[1024] = {};
+    settings.typeList.Append(new ColumnInfo{"Name", 'N', 0, 0});
+    char log[2048] = {};
     settings.logFile = fmemopen(log, sizeof log - 1, "w");
     ASSERT_EQ(Convert("o.dbf"), 1);
     const std::string table = ReadWhole(folder / "o.dbf");
@@ -503,13 +504,16 @@ TEST_F(DbfOutputTest, ANumberWiderThanItsFieldIsMarkedAndLogged) {
     EXPECT_EQ(table.substr(289 + 1 * 41 + amount1, 2), "12");
     EXPECT_EQ(table.substr(289 + 2 * 41 + amount1, 2), "**");
     EXPECT_EQ(table.substr(289 + 2 * 41 + amount1 + 2, 8), std::string(8, ' '));  // BORN
+    EXPECT_EQ(table.substr(289 + 1, 10), std::string(10, ' '));                   // NAME: "Smith"
     std::fflush(settings.logFile);
     const std::string logged = log;
-    EXPECT_NE(logged.find("row 4, column \"amount\": the number 300 does not fit the 2 "
-                          "characters of field AMOUNT1"),
-              std::string::npos)
-        << logged;
-    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 2) << logged;  // and "saved"
+    for (const char* line :
+         {"row 4, column \"amount\" (field AMOUNT1): the number 300 does not fit the 2 "
+          "characters of the field; it holds '*' instead\r\n",
+          "row 2, column \"Name\" (field NAME): Smith is no number; the field stays blank\r\n",
+          "row 4, column \"Name\" (field NAME):   padded is no number"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 5) << logged;  // and "saved"
 }
 
 TEST_F(DbfOutputTest, CodePageMarkAndTheOemSwitch) {
