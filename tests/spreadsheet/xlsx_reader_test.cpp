@@ -58,8 +58,15 @@ class XlsxReaderTest : public testing::Test {
   protected:
     void TearDown() override { SetRowRunBytes(1u << 20); }
 
+    // A file of this test's own: ctest runs the cases of this binary side by side.
+    static std::string TempPath(const std::string& name) {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        return (fs::path(testing::TempDir()) / (std::string("tabrix_") + test->name() + "_" + name))
+            .string();
+    }
+
     std::string Write(const Parts& parts, const std::string& name = "book.xlsx") {
-        std::string path = (fs::path(testing::TempDir()) / name).string();
+        std::string path = TempPath(name);
         fs::remove(path);
         int error = 0;
         zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -73,7 +80,7 @@ class XlsxReaderTest : public testing::Test {
     }
 
     std::string WriteBytes(const std::string& bytes, const std::string& name) {
-        std::string path = (fs::path(testing::TempDir()) / name).string();
+        std::string path = TempPath(name);
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
