@@ -120,15 +120,15 @@ int DbfWriter::Prepare(RunState& run, std::string* error) {
 }
 
 int DbfWriter::Head(RunState& run, std::string* error) {
+    // Both files are opened before either is emptied, so a memo file that cannot be made
+    // leaves an earlier table at this path as it was.
+    struct stat info;
+    const bool existed = stat(run.outputPath.c_str(), &info) == 0;
     std::string cause;
     if (!table_.Open(run.outputPath, !append_, &cause)) {
         *error = cause;
         return 0;
     }
-    created_ = !append_;
-    if (created_)
-        table_.WriteAt(0, DbfTableHead(layout_, date_));
-
     if (layout_.hasMemo) {
         const MemoLayout layout = MemoLayoutOf(layout_.version);
         const std::string path = MemoPathFor(run.outputPath, layout);
@@ -136,11 +136,14 @@ int DbfWriter::Head(RunState& run, std::string* error) {
             append_ ? memo_.OpenExisting(path, layout, error) : memo_.Create(path, layout, error);
         if (!opened) {
             table_.Close(nullptr);
-            // A new table without its memo file would point into nothing: take it away again.
-            if (created_)
+            if (!existed)
                 unlink(run.outputPath.c_str());
             return 0;
         }
+    }
+    if (!append_) {
+        table_.Truncate(0);
+        table_.WriteAt(0, DbfTableHead(layout_, date_));
     }
 
     fieldAt_.assign(static_cast<std::size_t>(run.positionCount > 0 ? run.positionCount : 0), -1);

@@ -27,7 +27,8 @@ class DbfWriter : public FormatWriter {
     int Prepare(RunState& run, std::string* error) override;
     bool UsesOutputFile() const override { return false; }
     // Creates the table (or opens the one appended to) and its memo file. A memo file that
-    // cannot be created fails the run, and the new table is removed again.
+    // cannot be created fails the run before the table is changed (a table this run made is
+    // removed again).
     int Head(RunState& run, std::string* error) override;
     void RowStart(RunState& run) override;
     // One value into the row's record. An N value wider than its field fills the field with
@@ -50,7 +51,6 @@ class DbfWriter : public FormatWriter {
     DbfDate date_;
     std::string textCodePage_;  // C and L values: the ANSI code page, or OEM with oemText
     bool append_ = false;
-    bool created_ = false;
     std::uint32_t existingRecords_ = 0;
     std::uint64_t writeAt_ = 0;  // where the next record goes
     std::vector<int> fieldAt_;   // per output position: index into layout_.fields, or -1

@@ -83,6 +83,7 @@ int MemoFile::Create(const std::string& path, MemoLayout layout, std::string* er
         *error = "the memo file " + path + " cannot be created: " + cause;
         return 0;
     }
+    file_.Truncate(0);
     file_.WriteAt(0, MemoHeader(layout, nextBlock_));
     return 1;
 }

@@ -15,7 +15,7 @@ PositionedFile::~PositionedFile() {
 }
 
 int PositionedFile::Open(const std::string& path, bool create, std::string* error) {
-    const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
+    const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
     fd_ = open(path.c_str(), flags, 0666);
     if (fd_ < 0) {
         if (error)

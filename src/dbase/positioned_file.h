@@ -19,9 +19,9 @@ class PositionedFile {
     PositionedFile& operator=(const PositionedFile&) = delete;
     ~PositionedFile();
 
-    // `create`: makes the file afresh (an existing one is emptied); otherwise opens an
-    // existing file for reading and writing. Returns 1, or 0 with *error set to the system's
-    // text.
+    // Opens a file for reading and writing; `create` makes it when it is missing. An existing
+    // file keeps its bytes (Truncate empties it). Returns 1, or 0 with *error set to the
+    // system's text.
     int Open(const std::string& path, bool create, std::string* error);
     bool IsOpen() const { return fd_ >= 0; }
 

@@ -479,13 +479,22 @@ TEST_F(DbfOutputTest, TablesTheFormatCannotHoldAreRefusedBeforeAnyFile) {
 
 TEST_F(DbfOutputTest, AMemoFileThatCannotBeCreatedFailsTheRun) {
     fs::create_directories(folder / "t.dbt");  // a folder where the memo file would go
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Convert("t.dbf"), 0);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("the memo file " + (folder / "t.dbt").string() + " cannot be created"),
-              std::string::npos)
-        << said;
-    EXPECT_FALSE(fs::exists(folder / "t.dbf"));
+    for (const bool earlierTable : {false, true}) {
+        if (earlierTable)
+            std::ofstream(folder / "t.dbf") << "an earlier table";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Convert("t.dbf"), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the memo file " + (folder / "t.dbt").string() + " cannot be created"),
+                  std::string::npos)
+            << said;
+        // No table pointing into nothing; an earlier table at the path stays as it was.
+        if (earlierTable) {
+            EXPECT_EQ(ReadWhole(folder / "t.dbf"), "an earlier table");
+        } else {
+            EXPECT_FALSE(fs::exists(folder / "t.dbf"));
+        }
+    }
 }
 
 TEST_F(DbfOutputTest, NumbersThatDoNotFitOrAreNoNumbersAreLogged) {
