@@ -1,6 +1,7 @@
 // Loads a workbook through the workbook interface and reads every cell of every sheet, the way
 // the program's passes do. Prints the load time, the walk time and the peak resident memory.
-//   read_bench <file.xlsx|file.xls> [walks]
+//   read_bench [--one-parser] <file.xlsx|file.xls> [walks]
+// --one-parser reads every worksheet with a single parser (no rows read in parallel).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "spreadsheet/book.h"
+#include "spreadsheet/xlsx/worksheet_part.h"
 
 namespace {
 
@@ -30,8 +32,13 @@ bool IsXlsxPath(std::string path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--one-parser") {
+        tabrix::SetRowRunBytes(std::size_t{1} << 40);
+        ++argv;
+        --argc;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: read_bench FILE [walks]\n");
+        std::fprintf(stderr, "usage: read_bench [--one-parser] FILE [walks]\n");
         return 2;
     }
     std::string path = argv[1];

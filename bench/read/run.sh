@@ -22,4 +22,8 @@ for f in "$here/big.xlsx" "$here/big.xls"; do
         echo "floor       $(echo "$end - $start" | bc) s (unzip -p of the sheet part)"
     fi
     "$build/read_bench" "$f"
+    if [ "${f##*.}" = xlsx ]; then
+        echo "-- the same with one parser per sheet"
+        "$build/read_bench" --one-parser "$f" | grep -E '^(load|walk|peak)'
+    fi
 done
