@@ -150,6 +150,11 @@ TEST_F(XlsxReaderTest, BadFilesFailWithTheFileAndTheCause) {
              {{"xl/_rels/workbook.xml.rels",
                R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)"}}),
          "names relationship \"rId1\""},
+        {"two sheets on one part",
+         Package("", {{"xl/workbook.xml", std::string(kWorkbook).replace(
+                                              std::string(kWorkbook).find("</sheets>"), 0,
+                                              R"(<sheet name="T" sheetId="2" r:id="rId1"/>)")}}),
+         "sheet \"T\" uses the part xl/worksheets/sheet1.xml of an earlier sheet"},
         {"no workbook", Parts{{"word/document.xml", "<document/>"}},
          "the zip archive holds no workbook part"},
     };

@@ -4,6 +4,8 @@
 #include "spreadsheet/xlsx/xlsx_book.h"
 
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "spreadsheet/stored_book.h"
 #include "spreadsheet/xlsx/relationships.h"
@@ -96,18 +98,18 @@ class XlsxBook : public StoredBook {
             return Fail(name + ": " + error);
         }
 
+        std::unordered_map<std::string, const Relationship*> byId;
+        for (const Relationship& r : rels)
+            byId.emplace(r.id, &r);  // the first of an id wins
+        // A part read for two sheets would let a small file claim any amount of work.
+        std::unordered_set<std::string> partsRead;
         for (const WorkbookSheet& sheet : info.sheets) {
-            const Relationship* rel = nullptr;
-            for (const Relationship& r : rels) {
-                if (r.id == sheet.relId) {
-                    rel = &r;
-                    break;
-                }
-            }
-            if (rel == nullptr) {
+            auto found = byId.find(sheet.relId);
+            if (found == byId.end()) {
                 return Fail(name + ": sheet \"" + sheet.name + "\" names relationship \"" +
                             sheet.relId + "\", which " + workbook + " does not have");
             }
+            const Relationship* rel = found->second;
             // Chart sheets and dialog sheets hold no cells; the older form's reader leaves
             // them out too, so sheet indexes agree between the two forms.
             if (rel->type != "worksheet")
@@ -115,6 +117,10 @@ class XlsxBook : public StoredBook {
             if (rel->target.empty() || !archive.Has(rel->target)) {
                 return Fail(name + ": the part of sheet \"" + sheet.name + "\" (" + rel->target +
                             ") is missing");
+            }
+            if (!partsRead.insert(rel->target).second) {
+                return Fail(name + ": sheet \"" + sheet.name + "\" uses the part " + rel->target +
+                            " of an earlier sheet");
             }
             SheetBuilder builder = NewSheetBuilder();
             if (!ReadWorksheetPart(archive, rel->target, SharedStrings(), info.date1904, &builder,
