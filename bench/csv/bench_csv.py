@@ -25,9 +25,9 @@ def ensure_inputs():
     xlsx = os.path.join(READ, "big.xlsx")
     xls = os.path.join(READ, "big.xls")
     if not os.path.exists(xlsx):
-        subprocess.run(["/usr/bin/python3", os.path.join(READ, "make_xlsx.py"), xlsx], check=True)
+        subprocess.run(["/usr/bin/python3", os.path.join(READ, "make_xlsx.py")], check=True)
     if not os.path.exists(xls):
-        subprocess.run(["/usr/bin/python3", os.path.join(READ, "make_xls.py"), xls], check=True)
+        subprocess.run(["/usr/bin/python3", os.path.join(READ, "make_xls.py")], check=True)
     return [xlsx, xls]
 
 

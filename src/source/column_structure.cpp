@@ -1,5 +1,6 @@
 #include "source/column_structure.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -126,6 +127,9 @@ void InferColumnStructure() {
     constexpr char kMadeLogical = 1;
     constexpr char kNoLogical = 2;
     std::vector<char> logical(columns, 0);
+    // Per numeric column: the longest integer part (sign included) seen, so that the width
+    // holds every value at the column's decimals.
+    std::vector<std::size_t> integerPart(columns, 0);
     std::string text;
     for (std::int32_t r = openBook.firstDataRow; r < openBook.rowCount; ++r) {
         for (std::size_t c = 0; c < columns; ++c) {
@@ -152,8 +156,15 @@ void InferColumnStructure() {
                     const std::size_t n = CharCount(text);
                     if (n > table->widths[c])
                         table->widths[c] = Width8(n);
-                    if (table->decimals[c] == 0 && text.find('.') != std::string::npos)
-                        table->decimals[c] = static_cast<std::uint8_t>(DecimalsOfText(text));
+                    // The decimals are the most any value has, not the first value's: a column
+                    // of 4.5 and 19.99 keeps its cents.
+                    const std::size_t dot = text.find('.');
+                    integerPart[c] = std::max(integerPart[c], dot == std::string::npos ? n : dot);
+                    if (dot != std::string::npos) {
+                        const int decimals = DecimalsOfText(text);
+                        if (decimals > table->decimals[c])
+                            table->decimals[c] = static_cast<std::uint8_t>(decimals);
+                    }
                     break;
                 }
                 case 'L': {
@@ -172,6 +183,13 @@ void InferColumnStructure() {
                     break;
             }
         }
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (table->types[c] != 'N' || table->decimals[c] == 0)
+            continue;
+        const std::size_t needed = integerPart[c] + 1 + table->decimals[c];
+        if (needed > table->widths[c])
+            table->widths[c] = Width8(needed);
     }
 }
 

@@ -150,7 +150,7 @@ const std::string kBlankMemo(10, ' ');
 INSTANTIATE_TEST_SUITE_P(
     Variants, DbfVariants,
     ::testing::Values(
-        // Record length 1 + 10 + 7 + 3 + 8 + 1 + 10 + 1 + 1 = 42 (39 in Visual FoxPro).
+        // Record length 1 + 10 + 8 + 3 + 8 + 1 + 10 + 1 + 1 = 43 (37 in Visual FoxPro).
         VariantCase{"Dbase3",
                     [] {},
                     0x83,
@@ -245,7 +245,7 @@ TEST_P(DbfVariants, PinsTheBytesOfTableAndMemoFile) {
     ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
     const std::string table = ReadWhole(folder / "t.dbf");
     const bool fox = c.version == 0x30;
-    const std::size_t recordLength = fox ? 36 : 42;
+    const std::size_t recordLength = fox ? 37 : 43;
 
     ASSERT_EQ(table.size(), c.headerLength + 3 * recordLength + 1);
     EXPECT_EQ(static_cast<std::uint8_t>(table[0]), c.version);
@@ -266,8 +266,8 @@ TEST_P(DbfVariants, PinsTheBytesOfTableAndMemoFile) {
     const std::array<const char*, 8> names = {"NAME",     "AMOUNT", "AMOUNT1",   "BORN",
                                               "GR__E_OK", "NOTE",   c.sales2023, c.sales2024};
     const std::string types = "CNNDLMCC";
-    const std::array<int, 8> widths = {10, 7, 3, 8, 1, fox ? 4 : 10, 1, 1};
-    const std::array<int, 8> decimals = {0, 1, 0, 0, 0, 0, 0, 0};
+    const std::array<int, 8> widths = {10, 8, 3, 8, 1, fox ? 4 : 10, 1, 1};
+    const std::array<int, 8> decimals = {0, 5, 0, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string descriptor =
             table.substr(c.firstDescriptor + i * c.descriptorSize, c.descriptorSize);
@@ -281,12 +281,12 @@ TEST_P(DbfVariants, PinsTheBytesOfTableAndMemoFile) {
     EXPECT_EQ(table.substr(terminator + 1, c.headerLength - terminator - 1),
               std::string(c.headerLength - terminator - 1, '\0'));
 
-    // Records: texts encoded and padded, numbers right-aligned and cut to their decimals,
+    // Records: texts encoded and padded, numbers right-aligned with all their decimals,
     // dates, logicals, memo block numbers; the end-of-file byte last.
     const std::array<std::string, 3> expected = {
-        " Smith         1.5  720240315T" + c.memoFields[0] + "ad",
-        " Caf\xE9 \x80        3.1 1219991231F" + c.memoFields[1] + "be",
-        "   padded       -3300        T" + c.memoFields[2] + "cf",
+        " Smith          1.5  720240315T" + c.memoFields[0] + "ad",
+        " Caf\xE9 \x80     3.14159 1219991231F" + c.memoFields[1] + "be",
+        "   padded        -3300        T" + c.memoFields[2] + "cf",
     };
     for (std::size_t r = 0; r < 3; ++r)
         EXPECT_EQ(table.substr(c.headerLength + r * recordLength, recordLength), expected[r]);
@@ -321,13 +321,13 @@ TEST_P(DbfVariants, DbfreadReadsTheTableWithAndWithoutMemo) {
     char version[8];
     std::snprintf(version, sizeof version, "0x%02x", c.version);
     const std::string fields =
-        std::string("field NAME C 10 0\nfield AMOUNT N 7 1\nfield AMOUNT1 N 3 0\n") +
+        std::string("field NAME C 10 0\nfield AMOUNT N 8 5\nfield AMOUNT1 N 3 0\n") +
         "field BORN D 8 0\nfield GR__E_OK L 1 0\n";
     const std::string rest = "field " + first + " C 1 0\nfield " + last + " C 1 0\n";
     const std::string note = fox ? "field NOTE M 4 0\n" : "field NOTE M 10 0\n";
     const std::array<std::string, 3> rows = {
         "NAME='Smith' | AMOUNT=1.5 | AMOUNT1=7 | BORN=2024-03-15 | GR__E_OK=True",
-        "NAME='Caf\xC3\xA9 \xE2\x82\xAC' | AMOUNT=3.1 | AMOUNT1=12 | BORN=1999-12-31 | "
+        "NAME='Caf\xC3\xA9 \xE2\x82\xAC' | AMOUNT=3.14159 | AMOUNT1=12 | BORN=1999-12-31 | "
         "GR__E_OK=False",
         "NAME='  padded' | AMOUNT=-3 | AMOUNT1=300 | BORN=None | GR__E_OK=True",
     };
@@ -376,14 +376,14 @@ TEST_F(DbfOutputTest, AppendAddsRowsToATableOfTheSameStructure) {
     ASSERT_EQ(Convert("a.dbf"), 1);
     ASSERT_EQ(Convert("a.dbf"), 1);
     const std::string table = ReadWhole(folder / "a.dbf");
-    ASSERT_EQ(table.size(), 289u + 6 * 42 + 1);
+    ASSERT_EQ(table.size(), 289u + 6 * 43 + 1);
     EXPECT_EQ(GetLittle32(table, 4), 6u);
     EXPECT_EQ(table.back(), 0x1A);
     EXPECT_EQ(std::count(table.begin() + 289, table.end(), '\x1A'), 1);
     // The second run's memo texts follow the first run's: blocks 6 and 8 (one unused block
     // before each), and the first run's texts stay where their records point.
-    EXPECT_EQ(table.substr(289 + 3 * 42 + 30, 10), "         6");
-    EXPECT_EQ(table.substr(289 + 4 * 42 + 30, 10), "         8");
+    EXPECT_EQ(table.substr(289 + 3 * 43 + 31, 10), "         6");
+    EXPECT_EQ(table.substr(289 + 4 * 43 + 31, 10), "         8");
     const std::string memo = ReadWhole(folder / "a.dbt");
     EXPECT_EQ(memo.substr(2 * 512, 12), "short m\xE9mo\x1A\x1A");
     EXPECT_EQ(memo.substr(6 * 512, 12), "short m\xE9mo\x1A\x1A");
@@ -508,11 +508,11 @@ TEST_F(DbfOutputTest, NumbersThatDoNotFitOrAreNoNumbersAreLogged) {
     settings.logFile = fmemopen(log, sizeof log - 1, "w");
     ASSERT_EQ(Convert("o.dbf"), 1);
     const std::string table = ReadWhole(folder / "o.dbf");
-    const std::size_t amount1 = 1 + 10 + 7;  // the field's offset in the record
-    EXPECT_EQ(table.substr(289 + 0 * 41 + amount1, 2), " 7");
-    EXPECT_EQ(table.substr(289 + 1 * 41 + amount1, 2), "12");
-    EXPECT_EQ(table.substr(289 + 2 * 41 + amount1, 2), "**");
-    EXPECT_EQ(table.substr(289 + 2 * 41 + amount1 + 2, 8), std::string(8, ' '));  // BORN
+    const std::size_t amount1 = 1 + 10 + 8;  // the field's offset in the record
+    EXPECT_EQ(table.substr(289 + 0 * 42 + amount1, 2), " 7");
+    EXPECT_EQ(table.substr(289 + 1 * 42 + amount1, 2), "12");
+    EXPECT_EQ(table.substr(289 + 2 * 42 + amount1, 2), "**");
+    EXPECT_EQ(table.substr(289 + 2 * 42 + amount1 + 2, 8), std::string(8, ' '));  // BORN
     EXPECT_EQ(table.substr(289 + 1, 10), std::string(10, ' '));                   // NAME: "Smith"
     std::fflush(settings.logFile);
     const std::string logged = log;
@@ -542,8 +542,8 @@ TEST_F(DbfOutputTest, CodePageMarkAndTheOemSwitch) {
         EXPECT_EQ(settings.oemText, c.oemAfter);
         const std::string table = ReadWhole(folder / "c.dbf");
         EXPECT_EQ(static_cast<std::uint8_t>(table[29]), c.mark);
-        EXPECT_EQ(table.substr(289 + 42 + 1, 10), c.name);
-        EXPECT_EQ(table.substr(289 + 29, 1), "T");  // logicals are ASCII in either page
+        EXPECT_EQ(table.substr(289 + 43 + 1, 10), c.name);
+        EXPECT_EQ(table.substr(289 + 30, 1), "T");  // logicals are ASCII in either page
         // Memo texts keep the ANSI code page.
         EXPECT_EQ(ReadWhole(folder / "c.dbt").substr(1024, 10), "short m\xE9mo");
     }

@@ -71,7 +71,7 @@ TEST_F(ColumnStructureTest, InferenceFollowsTheColumnOrderOfEvents) {
     const std::string types(table->types.begin(), table->types.end());
     EXPECT_EQ(types, "LLMCNC");
     EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{1, 1, 12, 1, 4, 2}));
-    EXPECT_EQ(table->decimals[4], 1);  // from the first value with a '.'
+    EXPECT_EQ(table->decimals[4], 2);  // the most any value has: 2.25 keeps both digits
 }
 
 TEST_F(ColumnStructureTest, TypesGivenByTheUserAndEmptySheetsStayAsTheyAre) {

@@ -57,7 +57,7 @@ TEST_P(OpenWorkbookTest, FirstSheetIsMeasuredAndInferred) {
     InferColumnStructure();
     EXPECT_EQ(Letters(*table), "NCCNND");
     EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{2, 5, 3, 5, 4, 8}));
-    EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{0, 0, 0, 3, 1, 0}));
+    EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{0, 0, 0, 3, 2, 0}));
 }
 
 TEST_P(OpenWorkbookTest, HeaderOptionsAndOtherSheets) {
