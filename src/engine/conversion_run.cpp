@@ -1,9 +1,14 @@
 #include "engine/conversion_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/engine_format.h"
 #include "engine/format_writer.h"
@@ -130,6 +135,141 @@ std::int32_t DecimalsOf(const SourceTable& table, std::int32_t column) {
                : 0;
 }
 
+// Which rows a run visits, in which order, and how progress counts them.
+struct RowWalk {
+    bool sorted = false;
+    std::int32_t first = 0;
+    const ItemArray<std::int32_t>* rowOrder = nullptr;
+    std::int64_t total = 0;   // the progress total
+    std::int64_t visits = 0;  // rows to visit
+
+    std::int32_t RowAt(std::int64_t k) const {
+        return sorted ? (*rowOrder)[static_cast<std::uint32_t>(k)]
+                      : first + static_cast<std::int32_t>(k);
+    }
+    // Sorted runs count visits; others count sheet rows, so both end at 100%.
+    std::int64_t Current(std::int64_t k, std::int32_t row) const {
+        return sorted ? k + 1 : row + 1;
+    }
+};
+
+// The cells of one kept row, at every selected position.
+void LayOutRow(RunState& run, FormatWriter& writer, std::int32_t row) {
+    const SourceTable& table = *run.table;
+    writer.RowStart(run);
+    for (const std::int32_t position : run.selected) {
+        const std::int32_t column = run.ColumnAt(position);
+        writer.Cell(run, row, position, column, TypeOf(table, column), DecimalsOf(table, column));
+    }
+}
+
+// A kept row is done: progress, the record count, the writer's row end.
+void EndRow(RunState& run, FormatWriter& writer, const RowWalk& walk, std::int64_t k,
+            std::int32_t row, ProgressBar* progressBar, ConsoleProgress& console) {
+    const std::int64_t current = walk.Current(k, row);
+    if (progressBar)
+        progressBar->Update(current, walk.total);
+    console.Update(current, walk.total);
+    ++run.records;
+    writer.RowEnd(run);
+}
+
+// Below this many rows the threads cost more than they save.
+constexpr std::int64_t kParallelMinimumRows = 4096;
+constexpr std::int64_t kRowsPerChunk = 1024;
+
+// The threads that lay rows out: every core (at most 16), or TABRIX_THREADS when it is set.
+unsigned WorkerCount() {
+    unsigned count = std::thread::hardware_concurrency();
+    if (const char* wanted = std::getenv("TABRIX_THREADS"); wanted && *wanted)
+        count = static_cast<unsigned>(std::strtoul(wanted, nullptr, 10));
+    return std::clamp(count, 1u, 16u);
+}
+
+// The lines of one chunk of visits: kept[i] tells whether visit i was kept, and its line is
+// text[ends[j-1] .. ends[j]) for the j-th kept one.
+struct LaidOutChunk {
+    std::vector<char> kept;
+    std::vector<std::size_t> ends;
+    std::string text;
+};
+
+// Lays the rows out on several threads, a round of chunks at a time, and hands them to the
+// writer's row end on this thread in row order: the output is the same as the one-thread walk.
+void WalkRowsInParallel(RunState& run, FormatWriter& writer, const RowWalk& walk,
+                        ProgressBar* progressBar, ConsoleProgress& console) {
+    const unsigned threads = WorkerCount();
+    UserDateFormat();  // settled before the threads read it
+    std::vector<RunState> locals(threads);
+    for (RunState& local : locals) {
+        local.table = run.table;
+        local.openBook = run.openBook;
+        local.outputFormat = run.outputFormat;
+        local.engineFormat = run.engineFormat;
+        local.outputPath = run.outputPath;
+        local.positionCount = run.positionCount;
+        local.selected = run.selected;
+        local.lastSelected = run.lastSelected;
+    }
+    const OpenBook& book = *run.openBook;
+    const std::int64_t chunksPerRound = static_cast<std::int64_t>(threads) * 4;
+
+    for (std::int64_t roundStart = 0; roundStart < walk.visits;
+         roundStart += chunksPerRound * kRowsPerChunk) {
+        const std::int64_t roundEnd =
+            std::min(walk.visits, roundStart + chunksPerRound * kRowsPerChunk);
+        const std::size_t chunkCount =
+            static_cast<std::size_t>((roundEnd - roundStart + kRowsPerChunk - 1) / kRowsPerChunk);
+        std::vector<LaidOutChunk> chunks(chunkCount);
+        std::atomic<std::size_t> next{0};
+        auto work = [&](unsigned t) {
+            RunState& local = locals[t];
+            for (std::size_t c = next++; c < chunkCount; c = next++) {
+                LaidOutChunk& chunk = chunks[c];
+                const std::int64_t from = roundStart + static_cast<std::int64_t>(c) * kRowsPerChunk;
+                const std::int64_t to = std::min(roundEnd, from + kRowsPerChunk);
+                chunk.kept.assign(static_cast<std::size_t>(to - from), 0);
+                for (std::int64_t k = from; k < to; ++k) {
+                    const std::int32_t row = walk.RowAt(k);
+                    if (settings.skipEmptyRows && UsedCellSpan(book, row, kEmptyRowScanLimit) == 0)
+                        continue;
+                    local.line.clear();
+                    LayOutRow(local, writer, row);
+                    chunk.text += local.line;
+                    chunk.ends.push_back(chunk.text.size());
+                    chunk.kept[static_cast<std::size_t>(k - from)] = 1;
+                }
+            }
+        };
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < threads; ++t) {
+            try {
+                pool.emplace_back(work, t);
+            } catch (const std::system_error&) {
+                break;  // fewer threads: this one and those started share the chunks
+            }
+        }
+        work(0);
+        for (std::thread& thread : pool)
+            thread.join();
+
+        for (std::size_t c = 0; c < chunkCount; ++c) {
+            const LaidOutChunk& chunk = chunks[c];
+            const std::int64_t from = roundStart + static_cast<std::int64_t>(c) * kRowsPerChunk;
+            std::size_t line = 0;
+            for (std::size_t i = 0; i < chunk.kept.size(); ++i) {
+                if (!chunk.kept[i])
+                    continue;
+                const std::size_t begin = line == 0 ? 0 : chunk.ends[line - 1];
+                run.line.assign(chunk.text, begin, chunk.ends[line] - begin);
+                ++line;
+                const std::int64_t k = from + static_cast<std::int64_t>(i);
+                EndRow(run, writer, walk, k, walk.RowAt(k), progressBar, console);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int RunConversion(ProgressBar* progressBar, int finishBook, const std::string& sheetName) {
@@ -193,46 +333,45 @@ int RunConversion(ProgressBar* progressBar, int finishBook, const std::string& s
     std::string key;
     std::string keyCell;
 
-    const bool sorted = settings.sortEnabled && settings.sortColumn >= 0 &&
-                        settings.sortColumn < table->columnCount &&
-                        SortTableRows(*table, settings.sortColumn, settings.sortAscending);
-    const std::int32_t first = book.firstDataRow;
-    const std::int64_t total = sorted ? table->rowOrder.count : book.rowCount;
-    const std::int64_t visits = sorted ? table->rowOrder.count : book.rowCount - first;
+    RowWalk walk;
+    walk.sorted = settings.sortEnabled && settings.sortColumn >= 0 &&
+                  settings.sortColumn < table->columnCount &&
+                  SortTableRows(*table, settings.sortColumn, settings.sortAscending);
+    walk.first = book.firstDataRow;
+    walk.rowOrder = &table->rowOrder;
+    walk.total = walk.sorted ? table->rowOrder.count : book.rowCount;
+    walk.visits = walk.sorted ? table->rowOrder.count : book.rowCount - walk.first;
+    if (format == kEnginePrg)
+        walk.visits = 0;
 
     ConsoleProgress console(settings.consoleOutput);
     const bool checkDuplicates = settings.skipDuplicates && writer->SkipsDuplicates();
     const bool wholeRow = settings.wholeRowFilter.has_value() && !settings.wholeRowFilter->empty();
+    const bool filtered = !table->filterConditions.Empty();
 
-    for (std::int64_t k = 0; k < visits && format != kEnginePrg; ++k) {
-        const std::int32_t row = sorted ? table->rowOrder[static_cast<std::uint32_t>(k)]
-                                        : first + static_cast<std::int32_t>(k);
-        run.line.clear();
-        if (settings.skipEmptyRows && UsedCellSpan(book, row, kEmptyRowScanLimit) == 0)
-            continue;
-        if (checkDuplicates) {
-            BuildRowKey(book, row, table->columnCount, key, keyCell);
-            if (SeenBefore(duplicates, key, row))
+    // Rows that need no test in row order (duplicates) and no filter (whose conditions are
+    // prepared as they are first used) can be laid out on every core.
+    if (writer->FormatsRowsAlone() && !checkDuplicates && !wholeRow && !filtered &&
+        walk.visits >= kParallelMinimumRows && WorkerCount() > 1) {
+        WalkRowsInParallel(run, *writer, walk, progressBar, console);
+    } else {
+        for (std::int64_t k = 0; k < walk.visits; ++k) {
+            const std::int32_t row = walk.RowAt(k);
+            run.line.clear();
+            if (settings.skipEmptyRows && UsedCellSpan(book, row, kEmptyRowScanLimit) == 0)
                 continue;
+            if (checkDuplicates) {
+                BuildRowKey(book, row, table->columnCount, key, keyCell);
+                if (SeenBefore(duplicates, key, row))
+                    continue;
+            }
+            if (wholeRow && !WholeRowMatches(row))
+                continue;
+            if (filtered && RowFailsConditions(*table, row))
+                continue;
+            LayOutRow(run, *writer, row);
+            EndRow(run, *writer, walk, k, row, progressBar, console);
         }
-        if (wholeRow && !WholeRowMatches(row))
-            continue;
-        if (!table->filterConditions.Empty() && RowFailsConditions(*table, row))
-            continue;
-
-        writer->RowStart(run);
-        for (const std::int32_t position : run.selected) {
-            const std::int32_t column = run.ColumnAt(position);
-            writer->Cell(run, row, position, column, TypeOf(*table, column),
-                         DecimalsOf(*table, column));
-        }
-        // Sorted runs count visits; others count sheet rows, so both end at 100%.
-        const std::int64_t current = sorted ? k + 1 : row + 1;
-        if (progressBar)
-            progressBar->Update(current, total);
-        console.Update(current, total);
-        ++run.records;
-        writer->RowEnd(run);
     }
 
     const bool tailed = writer->Tail(run, &error);

@@ -55,6 +55,11 @@ class FormatWriter {
     virtual bool UsesOutputFile() const { return true; }
     // Whether rows are tested against the duplicate table (books keep every row).
     virtual bool SkipsDuplicates() const { return true; }
+    // True when RowStart and Cell only read the source and write into run.line and run.cell:
+    // the run may then lay rows out on several threads at once, each with a RunState of its own
+    // (table, openBook, format, positions and line, but no output), while RowEnd still runs on
+    // the run's thread, in row order, with the row's line in run.line.
+    virtual bool FormatsRowsAlone() const { return false; }
 
     // Returns 1, or 0 with *error set when the output cannot be started.
     virtual int Head(RunState& run, std::string* error) = 0;

@@ -9,6 +9,7 @@ namespace tabrix {
 
 class TextWriter : public FormatWriter {
   public:
+    bool FormatsRowsAlone() const override { return true; }
     int Head(RunState& run, std::string* error) override;
     void Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
               char type, std::int32_t decimals) override;

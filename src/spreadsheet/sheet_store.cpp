@@ -254,24 +254,22 @@ const StoredCell* StoredSheet::Find(int row, int col) const {
         static_cast<std::uint32_t>(col) >= colCount_) {
         return nullptr;
     }
-    if (row != cachedRow_) {
-        if (dense_) {
-            cachedFirst_ = rowFirst_[row];
-            cachedEnd_ = rowFirst_[row + 1];
-        } else {
-            auto it = std::lower_bound(sparseRows_.begin(), sparseRows_.end(),
-                                       static_cast<std::uint32_t>(row));
-            if (it == sparseRows_.end() || *it != static_cast<std::uint32_t>(row)) {
-                cachedFirst_ = cachedEnd_ = 0;
-            } else {
-                std::size_t k = it - sparseRows_.begin();
-                cachedFirst_ = sparseFirst_[k];
-                cachedEnd_ = sparseFirst_[k + 1];
-            }
+    // No cache of the last row: reads run on several threads at once, and the dense row index
+    // makes a row's cells one lookup away.
+    std::uint32_t first = 0, end = 0;
+    if (dense_) {
+        first = rowFirst_[row];
+        end = rowFirst_[row + 1];
+    } else {
+        auto it = std::lower_bound(sparseRows_.begin(), sparseRows_.end(),
+                                   static_cast<std::uint32_t>(row));
+        if (it != sparseRows_.end() && *it == static_cast<std::uint32_t>(row)) {
+            std::size_t k = it - sparseRows_.begin();
+            first = sparseFirst_[k];
+            end = sparseFirst_[k + 1];
         }
-        cachedRow_ = row;
     }
-    std::uint32_t first = cachedFirst_, end = cachedEnd_;
+    const std::uint32_t rowEnd = end;
     if (first == end)
         return nullptr;
     // Rows are usually filled from their first column without gaps: try the direct slot.
@@ -289,7 +287,7 @@ const StoredCell* StoredSheet::Find(int row, int col) const {
             end = mid;
         }
     }
-    return first < cachedEnd_ && cells_[first].col == col ? &cells_[first] : nullptr;
+    return first < rowEnd && cells_[first].col == col ? &cells_[first] : nullptr;
 }
 
 int StoredSheet::CellType(int row, int col) const {

@@ -9,8 +9,8 @@
 // formatted cells included. Dimension records are never consulted.
 //
 // Lifetime: a StoredSheet points at the book's FormatTable and shared-string pool, which must
-// outlive it (the book owns all three). A StoredSheet is read-only after Finish; its reads keep a
-// small cache of the last row looked up, so one sheet must not be read from two threads at once.
+// outlive it (the book owns all three). A StoredSheet is read-only after Finish, and its reads
+// keep no state: several threads may read one sheet at once.
 #pragma once
 
 #include <cstdint>
@@ -181,11 +181,6 @@ class StoredSheet : public Sheet {
     std::vector<SheetBuilder::ColRange> colRanges_;  // disjoint, ascending
     const SheetBuilder::ColRange* FindColumn(int col) const;
     double defaultWidth_ = 8.43;
-
-    // The last row looked up: sequential walks skip the row search.
-    mutable int cachedRow_ = -1;
-    mutable std::uint32_t cachedFirst_ = 0;
-    mutable std::uint32_t cachedEnd_ = 0;
 };
 
 }  // namespace tabrix

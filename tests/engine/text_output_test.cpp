@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +30,19 @@ std::string ReadWhole(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// "" when the texts are equal, else the line where they first differ, from both.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (ia == a.end() && ib == b.end())
+        return "";
+    auto line = [](const std::string& text, std::size_t at) {
+        const std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+        const std::size_t from = start == std::string::npos ? 0 : start + 1;
+        return text.substr(from, text.find('\n', at) - from);
+    };
+    return "one thread: " + line(a, ia - a.begin()) + " | several: " + line(b, ib - b.begin());
 }
 
 // A fresh process-wide record with the command line's presets, and the people workbook open.
@@ -178,18 +193,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TextOutputTest, FixedWidthMeasuresUnsizedColumnsAndPadsEitherSide) {
     settings.fixedWidth = 1;
     settings.writeHeader = 0;
-    // Name 11 wide (its longest text), Age 2, Price 4, Born 10 (its date text), Note 12 (the
-    // longest text before the memo-length one).
+    // Name 11 wide (its longest text), Age 2, Price 5 (-3 at two decimals), Born 10 (its date
+    // text), Note 12 (the longest text before the memo-length one).
     std::string bytes = Convert("f.txt", kFormatTxt);
-    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "Smith, John42 1.503/15/2024He said \"hi\"");
-    EXPECT_EQ(bytes.substr(bytes.rfind("Caf")), "Caf\xE9 \x80 0  -301/02/2000xxxxxxxxxxxx\r\n");
+    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "Smith, John42  1.503/15/2024He said \"hi\"");
+    EXPECT_EQ(bytes.substr(bytes.rfind("Caf")), "Caf\xE9 \x80 0   -301/02/2000xxxxxxxxxxxx\r\n");
 
     settings.padLeft = 1;
     settings.outputFormat = kFormatTxt;
     settings.outputPath = (folder / "g.txt").string();
     ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
     bytes = ReadWhole(settings.outputPath);
-    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "Smith, John421.5 03/15/2024He said \"hi\"");
+    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "Smith, John421.5  03/15/2024He said \"hi\"");
 }
 
 TEST_F(TextOutputTest, FixedWidthKeepsAWidthSetExplicitly) {
@@ -238,6 +253,28 @@ TEST_F(TextOutputTest, AppendWritesAWholeDocumentPerRun) {
     const std::string header = "\xEF\xBB\xBFName,Age,Price,Born,Note\r\n";
     EXPECT_EQ(bytes.find(header), 0u);
     EXPECT_NE(bytes.find(header, header.size()), std::string::npos);
+}
+
+TEST_F(TextOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameBytes) {
+    const std::string many = std::string(TABRIX_FIXTURES) + "/engine/many.xlsx";
+    settings.skipEmptyRows = 1;
+    settings.rowId = 1;
+    std::string bytes[2];
+    for (int i = 0; i < 2; ++i) {
+        setenv("TABRIX_THREADS", i == 0 ? "1" : "8", 1);
+        settings.sourceTables.Clear();
+        settings.sourceTables.Append(CreateSourceTable(0))->path = many;
+        ASSERT_EQ(OpenSourceWorkbook(0), 1);
+        settings.outputPath = (folder / ("many" + std::to_string(i) + ".csv")).string();
+        settings.outputFormat = kFormatCsv;
+        ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+        bytes[i] = ReadWhole(settings.outputPath);
+    }
+    unsetenv("TABRIX_THREADS");
+    EXPECT_EQ(FirstDifference(bytes[0], bytes[1]), "");
+    // 6000 rows less every seventh (empty) one, numbered without gaps.
+    EXPECT_NE(bytes[0].find("\r\n5143,6000,,4500,06/05/2036,TRUE\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(bytes[0].begin(), bytes[0].end(), '\n'), 5143 + 1);
 }
 
 class RecordingBar : public ProgressBar {
