@@ -14,6 +14,7 @@
 #include "engine/progress.h"
 #include "foundation/conversion_settings.h"
 #include "foundation/static_setup.h"
+#include "selection/filter_rows.h"
 #include "source/cell_text.h"
 #include "source/source_table.h"
 
@@ -275,6 +276,37 @@ TEST_F(TextOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameBytes) {
     // 6000 rows less every seventh (empty) one, numbered without gaps.
     EXPECT_NE(bytes[0].find("\r\n5143,6000,,4500,06/05/2036,TRUE\r\n"), std::string::npos);
     EXPECT_EQ(std::count(bytes[0].begin(), bytes[0].end(), '\n'), 5143 + 1);
+}
+
+TEST_F(TextOutputTest, SortedRowsKeepTheFirstOfTheirDuplicatesAndFiltersSkipWithoutCounting) {
+    const std::string order = std::string(TABRIX_FIXTURES) + "/engine/order.xlsx";
+    settings.writeHeader = 0;
+    settings.rowId = 1;
+    settings.sortEnabled = 1;
+    settings.sortColumn = 1;  // Amount: numbers, so a numeric sort, here descending
+    settings.sortAscending = 0;
+    settings.skipDuplicates = 1;
+    settings.sourceTables.Append(CreateSourceTable(0))->path = order;
+    ASSERT_EQ(OpenSourceWorkbook(0), 1);
+    settings.outputPath = (folder / "sorted.csv").string();
+    settings.outputFormat = kFormatCsv;
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    const std::string sorted = ReadWhole(settings.outputPath);
+    // Apple and APPLE are one row to the duplicate test; whichever sorts first is written.
+    const bool appleFirst = sorted.find("4,Apple,3,y\r\n") != std::string::npos;
+    EXPECT_EQ(sorted, std::string("1,plum,3000000000,x\r\n2,pear,10,x\r\n3,fig,5,x\r\n") +
+                          (appleFirst ? "4,Apple,3,y\r\n" : "4,APPLE,3,Y\r\n") + "5,kiwi,2,z\r\n");
+
+    settings.sortEnabled = 0;
+    settings.skipDuplicates = 0;
+    settings.wholeRowFilter = "*x*";
+    settings.filterList.Append(new FilterPair{"amount", ">=3"});
+    BuildConditionsFromPairs();
+    settings.outputFormat = kFormatCsv;
+    settings.outputPath = (folder / "filtered.csv").string();
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    EXPECT_EQ(ReadWhole(settings.outputPath),
+              "1,pear,10,x\r\n2,fig,5,x\r\n3,plum,3000000000,x\r\n");
 }
 
 class RecordingBar : public ProgressBar {
