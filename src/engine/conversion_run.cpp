@@ -1,5 +1,7 @@
 #include "engine/conversion_run.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -178,9 +180,13 @@ void EndRow(RunState& run, FormatWriter& writer, const RowWalk& walk, std::int64
 constexpr std::int64_t kParallelMinimumRows = 4096;
 constexpr std::int64_t kRowsPerChunk = 1024;
 
-// The threads that lay rows out: every core (at most 16), or TABRIX_THREADS when it is set.
+// The threads that lay rows out: every core this process may run on (at most 16), or
+// TABRIX_THREADS when it is set.
 unsigned WorkerCount() {
     unsigned count = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        count = static_cast<unsigned>(CPU_COUNT(&allowed));
     if (const char* wanted = std::getenv("TABRIX_THREADS"); wanted && *wanted)
         count = static_cast<unsigned>(std::strtoul(wanted, nullptr, 10));
     return std::clamp(count, 1u, 16u);
