@@ -167,7 +167,8 @@ int RowSplitter::Feed(const char* data, std::size_t size) {
                     }
                     p = static_cast<const char*>(q);
                     quote_ = 0;
-                    last_ = *p;
+                    last_ = *p;  // the closing quote: "/>" cannot follow inside the value
+                    break;
                 } else if (c == '"' || c == '\'') {
                     quote_ = c;
                 } else if (c == '>') {
