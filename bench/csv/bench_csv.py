@@ -31,8 +31,13 @@ def ensure_inputs():
     return [xlsx, xls]
 
 
+CPUS = None
+
+
 def run_once(command, shell=False):
     """Wall seconds and peak RSS (MB) of one run of a command and its children."""
+    if CPUS:
+        command = ("taskset -c %s " % CPUS + command) if shell else ["taskset", "-c", CPUS] + command
     start = time.monotonic()
     process = subprocess.Popen(command, shell=shell, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
@@ -98,7 +103,10 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--tbrx", default=os.path.join(TOP, "build", "tbrx"))
     parser.add_argument("--only", help="comma-separated tool names")
+    parser.add_argument("--cpus", help="run every tool on these CPUs only (taskset list, e.g. 0,1)")
     args = parser.parse_args()
+    global CPUS
+    CPUS = args.cpus
     only = set(args.only.split(",")) if args.only else None
 
     for source in ensure_inputs():
@@ -117,9 +125,10 @@ def main():
                     continue
                 wall, peak, code = measure(command, args.runs, out_dir)
                 results[name] = (wall, peak)
-                note = "" if code == 0 else "  (exit %d)" % code
+                note = "" if code == 0 else "  failed (exit %d): not comparable" % code
                 base = results.get("tbrx")
-                ratio = " %6.1fx tbrx" % (wall / base[0]) if base and name != "tbrx" else ""
+                ratio = (" %6.1fx tbrx" % (wall / base[0])
+                         if base and name != "tbrx" and code == 0 else "")
                 print("  %-12s %8.2f s %8.0f MB%s%s" % (name, wall, peak, ratio, note))
                 sys.stdout.flush()
         if inflate and "tbrx" in results:
