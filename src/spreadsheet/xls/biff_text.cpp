@@ -5,27 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/utf8.h"
+
 namespace tabrix {
 
 namespace {
-
-void AppendCodePoint(std::uint32_t cp, std::string* out) {
-    if (cp < 0x80) {
-        out->push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
 
@@ -97,7 +81,7 @@ void CodePage8::Append(std::string_view bytes, std::string* out) const {
     if (failed_) {
         for (unsigned char c : bytes) {
             if (c >= 0x80) {
-                AppendCodePoint(kReplacement, out);
+                AppendUtf8(*out, kReplacement);
             } else if (c != 0) {
                 out->push_back(static_cast<char>(c));
             }
@@ -124,7 +108,7 @@ void CodePage8::Append(std::string_view bytes, std::string* out) const {
         if (errno == E2BIG)
             continue;
         // An invalid byte, or a multi-byte sequence cut short at the end.
-        AppendCodePoint(kReplacement, out);
+        AppendUtf8(*out, kReplacement);
         if (errno == EINVAL)
             break;
         ++in;
@@ -142,24 +126,24 @@ void Utf16Appender::Unit(std::uint16_t unit) {
                                      ((static_cast<std::uint32_t>(pendingHigh_) - 0xD800) << 10) +
                                      (unit - 0xDC00);
             pendingHigh_ = 0;
-            AppendCodePoint(cp, out_);
+            AppendUtf8(*out_, cp);
             return;
         }
         pendingHigh_ = 0;
-        AppendCodePoint(kReplacement, out_);
+        AppendUtf8(*out_, kReplacement);
     }
     if (unit >= 0xD800 && unit <= 0xDBFF) {
         pendingHigh_ = unit;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        AppendCodePoint(kReplacement, out_);
+        AppendUtf8(*out_, kReplacement);
     } else if (unit != 0) {
-        AppendCodePoint(unit, out_);
+        AppendUtf8(*out_, unit);
     }
 }
 
 void Utf16Appender::Flush() {
     if (pendingHigh_)
-        AppendCodePoint(kReplacement, out_);
+        AppendUtf8(*out_, kReplacement);
     pendingHigh_ = 0;
 }
 

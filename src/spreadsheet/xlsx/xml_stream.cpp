@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/utf8.h"
 #include "spreadsheet/xlsx/zip_archive.h"
 
 namespace tabrix {
@@ -66,24 +67,6 @@ long EscapeAt(std::string_view text, std::size_t i) {
         v = v * 16 + h;
     }
     return v;
-}
-
-void AppendCodePoint(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 }  // namespace
@@ -222,7 +205,7 @@ void AppendUnescaped(std::string_view text, std::string& out) {
         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }
-        AppendCodePoint(out, cp);
+        AppendUtf8(out, static_cast<char32_t>(cp));
     }
     out.append(text.data() + i, text.size() - i);
 }
