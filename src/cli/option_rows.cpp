@@ -9,6 +9,7 @@
 #include "foundation/conversion_settings.h"
 #include "foundation/text_functions.h"
 #include "platform/case_mapping.h"
+#include "platform/digits.h"
 #include "platform/messages.h"
 #include "selection/column_list.h"
 #include "selection/column_list_lines.h"
@@ -48,16 +49,6 @@ std::int32_t NumberValue(const CommandArguments& line, Option id) {
 std::string Trimmed(std::string text) {
     TrimRight(text);
     return text;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // The number of fields GetListField finds in a comma-separated list (a double-quoted field
@@ -170,8 +161,8 @@ void EvaluateLineOptions(const CommandArguments& line, BatchParameters& batch) {
     }
     if (line.Has(O::kCodepage)) {
         const std::string& hex = line.Value(O::kCodepage);
-        const int high = HexDigit(hex[0]);
-        const int low = HexDigit(hex[1]);
+        const int high = HexDigitValue(hex[0]);
+        const int low = HexDigitValue(hex[1]);
         if (high < 0 || low < 0)
             ShowMessage("'" + Written(line, O::kCodepage) +
                         "': the code page byte must be two hexadecimal digits (0-9, A-F); the "

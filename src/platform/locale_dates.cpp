@@ -2,7 +2,7 @@
 
 #include <langinfo.h>
 
-#include "platform/decimal_text.h"
+#include "platform/digits.h"
 
 #include <ctime>
 

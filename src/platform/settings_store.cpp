@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/digits.h"
 #include "platform/paths.h"
 
 namespace tabrix {
@@ -96,16 +97,6 @@ bool Unquote(const std::string& encoded, std::string* text) {
     return true;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Parses the value lines of our section out of the file's lines.
 std::map<std::string, std::string> ValuesOf(const std::vector<std::string>& lines) {
     std::map<std::string, std::string> values;
@@ -181,7 +172,7 @@ int SettingsStore::ReadDword(const std::string& name, std::uint32_t* value) cons
         return 0;
     std::uint32_t result = 0;
     for (std::size_t i = 6; i < text.size(); ++i) {
-        const int digit = HexDigit(text[i]);
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0)
             return 0;
         result = (result << 4) | static_cast<std::uint32_t>(digit);
@@ -202,8 +193,8 @@ int SettingsStore::ReadBinary(const std::string& name, std::vector<std::uint8_t>
     while (i < text.size()) {
         if (i + 1 >= text.size())
             return 0;
-        const int high = HexDigit(text[i]);
-        const int low = HexDigit(text[i + 1]);
+        const int high = HexDigitValue(text[i]);
+        const int low = HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return 0;
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));

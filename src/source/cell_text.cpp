@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "foundation/conversion_settings.h"
-#include "platform/decimal_text.h"
+#include "platform/digits.h"
 
 namespace tabrix {
 namespace {

@@ -2,21 +2,12 @@
 
 #include <cstring>
 
+#include "platform/digits.h"
 #include "spreadsheet/xlsx/xml_stream.h"
 #include "spreadsheet/xlsx/zip_archive.h"
 
 namespace tabrix {
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 class RelsHandler : public XmlHandler {
   public:
@@ -61,10 +52,10 @@ std::string RelsPartFor(std::string_view partName) {
 std::string ResolveTarget(std::string_view sourcePart, std::string_view target) {
     std::string decoded;
     for (std::size_t i = 0; i < target.size(); ++i) {
-        if (target[i] == '%' && i + 2 < target.size() && HexDigit(target[i + 1]) >= 0 &&
-            HexDigit(target[i + 2]) >= 0) {
-            decoded.push_back(
-                static_cast<char>(HexDigit(target[i + 1]) * 16 + HexDigit(target[i + 2])));
+        if (target[i] == '%' && i + 2 < target.size() && HexDigitValue(target[i + 1]) >= 0 &&
+            HexDigitValue(target[i + 2]) >= 0) {
+            decoded.push_back(static_cast<char>(HexDigitValue(target[i + 1]) * 16 +
+                                                HexDigitValue(target[i + 2])));
             i += 2;
         } else {
             decoded.push_back(target[i] == '\\' ? '/' : target[i]);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/digits.h"
 #include "platform/utf8.h"
 #include "spreadsheet/xlsx/zip_archive.h"
 
@@ -44,16 +45,6 @@ void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
     static_cast<Context*>(data)->handler->Fail("a DOCTYPE is not allowed");
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The code unit of an escape "_xHHHH_" at text[i], or -1.
 long EscapeAt(std::string_view text, std::size_t i) {
     if (i + 7 > text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_') {
@@ -61,7 +52,7 @@ long EscapeAt(std::string_view text, std::size_t i) {
     }
     long v = 0;
     for (std::size_t k = 2; k < 6; ++k) {
-        int h = HexValue(text[i + k]);
+        int h = HexDigitValue(text[i + k]);
         if (h < 0)
             return -1;
         v = v * 16 + h;
