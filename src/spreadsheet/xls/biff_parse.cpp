@@ -256,16 +256,20 @@ double MulRkRecord::ValueAt(std::size_t i) const {
     return DecodeRk(U32(entries.data() + 6 * i + 2));
 }
 
-int ParseMulRk(const BiffRecord& record, MulRkRecord* out, std::string* error) {
-    if (!HasLength(record, 12, error))
+// The frame MULRK and MULBLANK share: row, first column, entries of `entrySize` bytes, last
+// column; the last column must agree with the number of entries.
+template <typename Run>
+int ParseCellRun(const BiffRecord& record, std::size_t minimum, std::size_t entrySize, Run* out,
+                 std::string* error) {
+    if (!HasLength(record, minimum, error))
         return 0;
     const std::size_t size = record.data.size();
-    if ((size - 6) % 6 != 0)
+    if ((size - 6) % entrySize != 0)
         return Fail(record, "its length " + std::to_string(size) + " fits no run of cells", error);
     const std::uint8_t* p = record.data.data();
     out->row = U16(p);
     out->firstCol = U16(p + 2);
-    out->count = (size - 6) / 6;
+    out->count = (size - 6) / entrySize;
     const std::uint16_t lastCol = U16(p + size - 2);
     if (lastCol < out->firstCol || lastCol - out->firstCol + 1u != out->count) {
         return Fail(record,
@@ -273,8 +277,12 @@ int ParseMulRk(const BiffRecord& record, MulRkRecord* out, std::string* error) {
                         " do not match its " + std::to_string(out->count) + " cells",
                     error);
     }
-    out->entries = record.data.subspan(4, out->count * 6);
+    out->entries = record.data.subspan(4, out->count * entrySize);
     return 1;
+}
+
+int ParseMulRk(const BiffRecord& record, MulRkRecord* out, std::string* error) {
+    return ParseCellRun(record, 12, 6, out, error);
 }
 
 std::uint16_t MulBlankRecord::XfAt(std::size_t i) const {
@@ -282,24 +290,7 @@ std::uint16_t MulBlankRecord::XfAt(std::size_t i) const {
 }
 
 int ParseMulBlank(const BiffRecord& record, MulBlankRecord* out, std::string* error) {
-    if (!HasLength(record, 8, error))
-        return 0;
-    const std::size_t size = record.data.size();
-    if (size % 2 != 0)
-        return Fail(record, "its length " + std::to_string(size) + " fits no run of cells", error);
-    const std::uint8_t* p = record.data.data();
-    out->row = U16(p);
-    out->firstCol = U16(p + 2);
-    out->count = (size - 6) / 2;
-    const std::uint16_t lastCol = U16(p + size - 2);
-    if (lastCol < out->firstCol || lastCol - out->firstCol + 1u != out->count) {
-        return Fail(record,
-                    "columns " + std::to_string(out->firstCol) + " to " + std::to_string(lastCol) +
-                        " do not match its " + std::to_string(out->count) + " cells",
-                    error);
-    }
-    out->entries = record.data.subspan(4, out->count * 2);
-    return 1;
+    return ParseCellRun(record, 8, 2, out, error);
 }
 
 int ParseColInfo(const BiffRecord& record, ColInfoRecord* out, std::string* error) {

@@ -229,19 +229,25 @@ bool RecordCursor::Chars(std::size_t count, bool wide, std::string* out) {
     return true;
 }
 
-bool RecordCursor::Biff8String(int countBytes, std::string* out) {
-    std::size_t count = 0;
+bool RecordCursor::StringLength(int countBytes, std::size_t* count) {
     if (countBytes == 1) {
         std::uint8_t n;
         if (!U8(&n))
             return false;
-        count = n;
-    } else {
-        std::uint16_t n;
-        if (!U16(&n))
-            return false;
-        count = n;
+        *count = n;
+        return true;
     }
+    std::uint16_t n;
+    if (!U16(&n))
+        return false;
+    *count = n;
+    return true;
+}
+
+bool RecordCursor::Biff8String(int countBytes, std::string* out) {
+    std::size_t count = 0;
+    if (!StringLength(countBytes, &count))
+        return false;
     std::uint8_t options;
     if (!U8(&options))
         return false;
@@ -258,17 +264,8 @@ bool RecordCursor::Biff8String(int countBytes, std::string* out) {
 
 bool RecordCursor::Biff5String(int countBytes, const CodePage8& codePage, std::string* out) {
     std::size_t count = 0;
-    if (countBytes == 1) {
-        std::uint8_t n;
-        if (!U8(&n))
-            return false;
-        count = n;
-    } else {
-        std::uint16_t n;
-        if (!U16(&n))
-            return false;
-        count = n;
-    }
+    if (!StringLength(countBytes, &count))
+        return false;
     if (Remaining() < count)
         return false;
     codePage.Append(

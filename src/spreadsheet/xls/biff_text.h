@@ -56,6 +56,8 @@ class RecordCursor {
     // Appends `count` characters, two bytes each when `wide`, to `out` as UTF-8.
     bool Chars(std::size_t count, bool wide, std::string* out);
 
+    // A string's character count, stored in `countBytes` (1 or 2) bytes.
+    bool StringLength(int countBytes, std::size_t* count);
     // A BIFF8 string: a 1- or 2-byte character count, the option byte (bit 0 two-byte
     // characters, bit 2 phonetic data, bit 3 rich-text runs), the run count and phonetic size
     // when flagged, the characters, then the runs and phonetic data, which are skipped.
