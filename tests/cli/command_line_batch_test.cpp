@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "run_program.h"
+#include "support/file_text.h"
 
 namespace tabrix {
 namespace {
@@ -21,18 +22,6 @@ const fs::path kFixtures = TABRIX_FIXTURES;
 const std::string kSmallCsv = "Code,Amount\r\nA1,10\r\nB2,20\r\n";
 const std::string kPeopleCsv =
     "Name,Age,Price,Born,Note\r\n\"Smith, John\",42,1.5,03/15/2024,He said \"hi\"\r\n";
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteWhole(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

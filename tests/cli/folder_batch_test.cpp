@@ -15,6 +15,8 @@
 #include "foundation/static_setup.h"
 #include "platform/messages.h"
 #include "source/source_table.h"
+#include "support/file_text.h"
+#include "support/fresh_settings.h"
 
 namespace tabrix {
 namespace {
@@ -25,19 +27,10 @@ const fs::path kFixtures = TABRIX_FIXTURES;
 const std::string kSmallCsv = "Code,Amount\r\nA1,10\r\nB2,20\r\n";
 const std::string kNorthCsv = "Name,Qty\r\nann,1\r\nbob,2\r\n";
 
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class FolderBatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        settings.~ConversionSettings();
-        new (&settings) ConversionSettings();
-        StaticSetUp(DestroySourceTable);
+        FreshSettings(DestroySourceTable);
         settings.openAfter = 0;
         settings.delimiter = ",";
         settings.outputFormat = kFormatCsv;

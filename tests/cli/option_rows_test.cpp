@@ -13,6 +13,7 @@
 #include "foundation/static_setup.h"
 #include "platform/messages.h"
 #include "source/source_table.h"
+#include "support/fresh_settings.h"
 
 namespace tabrix {
 namespace {
@@ -98,11 +99,7 @@ TEST(GatherArgumentsTest, PathsArePositionalAndUnknownOptionsAreReported) {
 // The settings as a fresh process has them, with the lists set up.
 class OptionRowsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        settings.~ConversionSettings();
-        new (&settings) ConversionSettings();
-        StaticSetUp(DestroySourceTable);
-    }
+    void SetUp() override { FreshSettings(DestroySourceTable); }
     void TearDown() override { StaticTearDown(); }
 
     // Evaluates every group in order, as a batch with a source does.

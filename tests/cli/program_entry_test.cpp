@@ -10,6 +10,7 @@
 
 #include "cli/command_file.h"
 #include "run_program.h"
+#include "support/file_text.h"
 
 namespace tabrix {
 namespace {
@@ -17,18 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ProgramResult;
 using testing::RunTbrx;
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteWhole(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 class ProgramEntryTest : public ::testing::Test {
   protected:
@@ -174,7 +163,8 @@ TEST(CommandFileTest, Utf16FileWithMarkIsAccepted) {
 }
 
 TEST(CommandFileTest, ALineLongerThanACommandLineIsRefusedNotCut) {
-    const fs::path path = fs::temp_directory_path() / ("tabrix-cmdlong-" + std::to_string(getpid()));
+    const fs::path path =
+        fs::temp_directory_path() / ("tabrix-cmdlong-" + std::to_string(getpid()));
     WriteWhole(path, std::string(70000, 'a') + "\n");
     std::vector<std::string> arguments;
     std::string error;

@@ -8,20 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/file_text.h"
+
 extern char** environ;
 
 namespace tabrix::testing {
-
-namespace {
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
 
 ProgramResult RunTbrx(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment, const std::string& folder) {

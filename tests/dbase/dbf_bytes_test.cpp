@@ -14,6 +14,7 @@
 #include "dbase/dbf_variant.h"
 #include "dbase/field_name.h"
 #include "dbase/memo_file.h"
+#include "support/file_text.h"
 
 namespace tabrix {
 namespace {
@@ -371,13 +372,6 @@ class MemoFileTest : public ::testing::Test {
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
-
-    static std::string ReadWhole(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     fs::path folder;
 };

@@ -17,6 +17,8 @@
 #include "source/cell_text.h"
 #include "source/column_structure.h"
 #include "source/source_table.h"
+#include "support/file_text.h"
+#include "support/fresh_settings.h"
 
 namespace tabrix {
 namespace {
@@ -26,13 +28,6 @@ namespace fs = std::filesystem;
 const std::string kMixed = std::string(TABRIX_FIXTURES) + "/dbase/mixed.xlsx";
 const std::string kDump = std::string(TABRIX_FIXTURES) + "/dbase/dbfread_dump.py";
 constexpr int kNoteColumn = 5;
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string bytes;
@@ -77,9 +72,7 @@ void LeaveOutTheMemo() {
 class DbfOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        settings.~ConversionSettings();
-        new (&settings) ConversionSettings();
-        StaticSetUp(DestroySourceTable);
+        FreshSettings(DestroySourceTable);
         settings.commandLineMode = 1;
         settings.dbfVersionDefault = 1;
         settings.openAfter = 0;

@@ -17,6 +17,8 @@
 #include "selection/filter_rows.h"
 #include "source/cell_text.h"
 #include "source/source_table.h"
+#include "support/file_text.h"
+#include "support/fresh_settings.h"
 
 namespace tabrix {
 namespace {
@@ -25,13 +27,6 @@ namespace fs = std::filesystem;
 
 const std::string kPeople = std::string(TABRIX_FIXTURES) + "/engine/people.xlsx";
 const std::string kLong(300, 'x');
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // "" when the texts are equal, else the line where they first differ, from both.
 std::string FirstDifference(const std::string& a, const std::string& b) {
@@ -50,9 +45,7 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 class TextOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        settings.~ConversionSettings();
-        new (&settings) ConversionSettings();
-        StaticSetUp(DestroySourceTable);
+        FreshSettings(DestroySourceTable);
         settings.commandLineMode = 1;
         settings.openAfter = 0;
         settings.delimiter = ",";

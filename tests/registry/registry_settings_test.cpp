@@ -11,18 +11,13 @@
 #include "foundation/conversion_settings.h"
 #include "foundation/static_setup.h"
 #include "platform/paths.h"
+#include "support/file_text.h"
+#include "support/fresh_settings.h"
 
 namespace tabrix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Each test gets its own settings file and a fresh process-wide record.
 class RegistrySettingsTest : public ::testing::Test {
@@ -35,9 +30,7 @@ class RegistrySettingsTest : public ::testing::Test {
         fs::create_directories(folder);
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         CloseRegistryKey();
-        settings.~ConversionSettings();
-        new (&settings) ConversionSettings();
-        StaticSetUp(nullptr);
+        FreshSettings(nullptr);
     }
     void TearDown() override {
         StaticTearDown();
