@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "cli/usage.h"
-#include "engine/run_log.h"
+#include "contract/run_log.h"
 #include "foundation/conversion_settings.h"
 #include "platform/messages.h"
 #include "platform/paths.h"

@@ -14,8 +14,10 @@
 #include "cli/option_rows.h"
 #include "cli/output_naming.h"
 #include "cli/sheet_plan.h"
+#include "contract/output_documents.h"
+#include "contract/run_log.h"
 #include "engine/conversion_run.h"
-#include "engine/run_log.h"
+#include "formats/format_table.h"
 #include "foundation/conversion_settings.h"
 #include "foundation/output_format.h"
 #include "foundation/text_functions.h"
@@ -42,6 +44,11 @@ struct Batch {
     int savedFormat = 0;
     bool failed = false;  // a workbook, an output or a removal failed
     int runs = 0;         // sheets handed to the conversion run
+    // Outputs that several runs write into (one file collecting every match of a pattern);
+    // they are put in place when the batch ends.
+    OutputDocuments documents;
+    // Sources to remove (/rmsrc) once the documents their rows went into are in place.
+    std::vector<std::string> removeAfterDocuments;
 };
 
 // A line to the log when one is open, else a message.
@@ -293,7 +300,7 @@ int ConvertSource(Batch& b, const std::string& path) {
                              "the output is the source workbook itself; it is not overwritten");
             allWritten = false;
         } else {
-            if (!RunConversion(nullptr, planned.finishBook, sheetName))
+            if (!RunConversion(nullptr, planned.finishBook, sheetName, &b.documents))
                 allWritten = false;
             EndConsoleLine();
             ++runs;
@@ -309,6 +316,8 @@ int ConvertSource(Batch& b, const std::string& path) {
             ShowMessage(
                 path + ": the source is kept, since " +
                 (runs == 0 ? "nothing of it was converted" : "not every output was written"));
+        } else if (settings.appendOutput) {
+            b.removeAfterDocuments.push_back(path);  // its rows are not in place yet
         } else if (std::remove(path.c_str()) != 0) {
             Tell(path + ": the source cannot be removed: " + std::strerror(errno));
             allWritten = false;
@@ -327,6 +336,21 @@ int RunBatch(Batch& b) {
     for (const std::string& source : sources)
         if (const int stop = ConvertSource(b, source))
             return stop;
+    std::vector<std::string> failures;
+    if (!b.documents.FinishAll(&failures)) {
+        for (const std::string& failure : failures)
+            Tell(failure);
+        b.failed = true;
+        for (const std::string& source : b.removeAfterDocuments)
+            ShowMessage(source + ": the source is kept, since its output could not be written");
+    } else {
+        for (const std::string& source : b.removeAfterDocuments) {
+            if (std::remove(source.c_str()) != 0) {
+                Tell(source + ": the source cannot be removed: " + std::strerror(errno));
+                b.failed = true;
+            }
+        }
+    }
     if (b.failed)
         return kExitPartlyFailed;
     if (b.runs == 0) {

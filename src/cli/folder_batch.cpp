@@ -1,11 +1,15 @@
 #include "cli/folder_batch.h"
 
+#include <vector>
+
 #include <sys/stat.h>
 
 #include "cli/file_search.h"
 #include "cli/output_naming.h"
+#include "contract/output_documents.h"
+#include "contract/run_log.h"
 #include "engine/conversion_run.h"
-#include "engine/run_log.h"
+#include "formats/format_table.h"
 #include "foundation/conversion_settings.h"
 #include "foundation/output_format.h"
 #include "platform/messages.h"
@@ -45,9 +49,10 @@ std::string OutputOf(const std::string& path, std::string_view extension) {
 
 int FolderBatch(ProgressBar* progressBar) {
     const int savedFormat = settings.outputFormat;
-    const OutputFormatInfo* info = OutputFormatByCode(savedFormat);
+    const OutputFormatEntry* info = OutputFormatByCode(savedFormat);
     const std::string_view extension = info ? info->extension : std::string_view();
     int allConverted = 1;
+    OutputDocuments documents;  // one output collecting every workbook in append mode
     settings.sourceTables.Rewind();
     for (std::int32_t i = 0; i < settings.sourceTables.count; ++i) {
         SourceTable* table = settings.sourceTables.Current();
@@ -66,12 +71,18 @@ int FolderBatch(ProgressBar* progressBar) {
             ReleaseSourceBook(table);
             allConverted = 0;
         } else {
-            if (!RunConversion(progressBar, 1, std::string()))
+            if (!RunConversion(progressBar, 1, std::string(), &documents))
                 allConverted = 0;
             ReleaseSourceBook(table);
         }
         settings.outputFormat = savedFormat;
         settings.sourceTables.Next();
+    }
+    std::vector<std::string> failures;
+    if (!documents.FinishAll(&failures)) {
+        for (const std::string& failure : failures)
+            ShowMessage(failure);
+        allConverted = 0;
     }
     return allConverted;
 }

@@ -1,15 +1,12 @@
 #include "dbase/dbf_writer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <limits>
 
+#include "contract/run_log.h"
 #include "dbase/dbf_record.h"
 #include "dbase/dbf_variant.h"
-#include "engine/run_log.h"
 #include "foundation/conversion_settings.h"
 #include "platform/codepage.h"
 #include "source/cell_text.h"
@@ -20,21 +17,9 @@ namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 20;
 
-// Whether a file exists and holds at least one byte.
-bool HasContent(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && info.st_size > 0;
-}
-
 // Checks the existing table that append mode adds rows to. *existing receives its head.
-int CheckAppendTarget(const std::string& path, const DbfLayout& layout, ExistingTable* existing,
+int CheckAppendTarget(OutputFile& file, const DbfLayout& layout, ExistingTable* existing,
                       std::string* error) {
-    PositionedFile file;
-    std::string cause;
-    if (!file.Open(path, false, &cause)) {
-        *error = "the table to append to cannot be opened: " + cause;
-        return 0;
-    }
     std::string head;
     if (!file.ReadAt(0, kMaxHeaderLength, &head)) {
         *error = std::string("the table to append to cannot be read: ") + std::strerror(errno);
@@ -68,13 +53,12 @@ int CheckAppendTarget(const std::string& path, const DbfLayout& layout, Existing
 int DbfWriter::Prepare(RunState& run, std::string* error) {
     const DbfVariant variant =
         DecideDbfVariant(settings.commandLineMode != 0, settings.dbfVersionDefault != 0,
-                         settings.dbfVersion, run.outputFormat);
+                         settings.dbfVersion, outputFormat_);
 
     // A mark of a DOS code page means the table's texts are in the OEM code page.
     const std::uint8_t explicitMark = settings.dbfLanguageDriver;
-    if (explicitMark != 0 && !IsWindowsCodePageMark(explicitMark))
-        settings.oemText = 1;
-    textCodePage_ = settings.oemText ? OemCodePage() : AnsiCodePage();
+    needsOem_ = explicitMark != 0 && !IsWindowsCodePageMark(explicitMark);
+    textCodePage_ = (settings.oemText || needsOem_) ? OemCodePage() : AnsiCodePage();
 
     std::vector<DbfColumn> columns;
     const SourceTable& table = *run.table;
@@ -104,10 +88,21 @@ int DbfWriter::Prepare(RunState& run, std::string* error) {
         return 0;
     }
 
-    append_ = settings.appendOutput != 0 && HasContent(run.outputPath);
+    date_ = TodayForDbf();
+    return 1;
+}
+
+int DbfWriter::Head(RunState& run, std::string* error) {
+    std::string cause;
+    table_ = run.files->Open(run.outputPath, settings.appendOutput != 0, &cause);
+    if (!table_) {
+        *error = cause;
+        return 0;
+    }
+    append_ = settings.appendOutput != 0 && table_->Size() > 0;
     if (append_) {
         ExistingTable existing;
-        if (!CheckAppendTarget(run.outputPath, layout_, &existing, error))
+        if (!CheckAppendTarget(*table_, layout_, &existing, error))
             return 0;
         existingRecords_ = existing.recordCount;
         writeAt_ = static_cast<std::uint64_t>(existing.headerLength) +
@@ -115,36 +110,23 @@ int DbfWriter::Prepare(RunState& run, std::string* error) {
     } else {
         writeAt_ = layout_.headerLength;
     }
-    date_ = TodayForDbf();
-    return 1;
-}
-
-int DbfWriter::Head(RunState& run, std::string* error) {
-    // Both files are opened before either is emptied, so a memo file that cannot be made
-    // leaves an earlier table at this path as it was.
-    struct stat info;
-    const bool existed = stat(run.outputPath.c_str(), &info) == 0;
-    std::string cause;
-    if (!table_.Open(run.outputPath, !append_, &cause)) {
-        *error = cause;
-        return 0;
-    }
     if (layout_.hasMemo) {
         const MemoLayout layout = MemoLayoutOf(layout_.version);
         const std::string path = MemoPathFor(run.outputPath, layout);
-        const int opened =
-            append_ ? memo_.OpenExisting(path, layout, error) : memo_.Create(path, layout, error);
-        if (!opened) {
-            table_.Close(nullptr);
-            if (!existed)
-                unlink(run.outputPath.c_str());
+        OutputFile* memo = run.files->Open(path, append_, &cause);
+        if (!memo) {
+            *error = "the memo file " + path + " cannot be created: " + cause;
             return 0;
         }
+        if (append_) {
+            if (!memo_.OpenExisting(memo, layout, error))
+                return 0;
+        } else {
+            memo_.Create(memo, layout);
+        }
     }
-    if (!append_) {
-        table_.Truncate(0);
-        table_.WriteAt(0, DbfTableHead(layout_, date_));
-    }
+    if (!append_)
+        table_->WriteAt(0, DbfTableHead(layout_, date_));
 
     fieldAt_.assign(static_cast<std::size_t>(run.positionCount > 0 ? run.positionCount : 0), -1);
     for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
@@ -220,30 +202,28 @@ void DbfWriter::RowEnd(RunState& /*run*/) {
 }
 
 void DbfWriter::WritePending() {
-    table_.WriteAt(writeAt_, pending_);
+    table_->WriteAt(writeAt_, pending_);
     writeAt_ += pending_.size();
     pending_.clear();
 }
 
 int DbfWriter::Tail(RunState& run, std::string* error) {
     WritePending();
-    table_.WriteAt(writeAt_, std::string(1, static_cast<char>(kEndOfFile)));
+    table_->WriteAt(writeAt_, std::string(1, static_cast<char>(kEndOfFile)));
     // Appending over a longer file: nothing may follow the end-of-file byte.
-    if (table_.Size() > writeAt_ + 1)
-        table_.Truncate(writeAt_ + 1);
+    if (table_->Size() > writeAt_ + 1)
+        table_->Truncate(writeAt_ + 1);
     const std::uint64_t total = static_cast<std::uint64_t>(existingRecords_) +
                                 static_cast<std::uint64_t>(run.records > 0 ? run.records : 0);
     const bool countable = total <= std::numeric_limits<std::uint32_t>::max();
     const std::uint32_t count =
         countable ? static_cast<std::uint32_t>(total) : std::numeric_limits<std::uint32_t>::max();
-    table_.WriteAt(0, DbfTableHeader(layout_, count, date_));
+    table_->WriteAt(0, DbfTableHeader(layout_, count, date_));
 
-    std::string cause;
-    const bool tableWritten = table_.Close(&cause) != 0;
     std::string memoError;
-    const bool memoWritten = memo_.Close(&memoError) != 0;
-    if (!tableWritten) {
-        *error = "the table could not be written: " + cause;
+    const bool memoWritten = memo_.Flush(&memoError) != 0;
+    if (!table_->Good()) {
+        *error = "the table could not be written: " + table_->ErrorText();
         return 0;
     }
     if (!memoWritten) {
@@ -262,6 +242,14 @@ void DbfWriter::LogField(const RunState& run, std::int32_t row, const DbfField& 
     WriteLog(NowStamp() + " " + run.outputPath + ": row " + std::to_string(row + 1) +
              ", column \"" + ColumnName(field.column) + "\" (field " + field.name + "): " + what +
              "\r\n");
+}
+
+}  // namespace tabrix
+
+namespace tabrix {
+
+std::unique_ptr<FormatWriter> CreateDbfWriter(int outputFormat) {
+    return std::make_unique<DbfWriter>(outputFormat);
 }
 
 }  // namespace tabrix

@@ -1,34 +1,33 @@
 // The writer of DBF output: one dBase table (dBase III, dBase IV, Visual FoxPro or dBase 7) with
 // its memo file when a field is a memo.
 //
-// The writer makes its own files: the table's header is rewritten at the end with the record
-// count, and append mode adds rows to an existing table in place (its end-of-file byte is
-// overwritten and written again after the new rows). Prepare plans the whole table and refuses
-// one the format cannot hold, or an append to a table of another structure, before any file is
-// created or changed.
+// The writer opens its own files through the run: the table's header is rewritten at the end
+// with the record count, and append mode adds rows to an existing table in place (its
+// end-of-file byte is overwritten and written again after the new rows). Prepare plans the
+// whole table and refuses one the format cannot hold before any file is created; Head refuses
+// an append to a table of another structure before anything is changed.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "contract/format_writer.h"
 #include "dbase/dbf_head.h"
 #include "dbase/dbf_layout.h"
 #include "dbase/memo_file.h"
-#include "dbase/positioned_file.h"
-#include "engine/format_writer.h"
 
 namespace tabrix {
 
 class DbfWriter : public FormatWriter {
   public:
-    // Decides the variant, the code-page mark (switching settings.oemText on for a mark that
-    // is no Windows code page) and the fields; in append mode checks the existing table.
+    explicit DbfWriter(int outputFormat) : outputFormat_(outputFormat) {}
+    // Decides the variant, the code-page mark and the fields.
     int Prepare(RunState& run, std::string* error) override;
-    bool UsesOutputFile() const override { return false; }
-    // Creates the table (or opens the one appended to) and its memo file. A memo file that
-    // cannot be created fails the run before the table is changed (a table this run made is
-    // removed again).
+    // A code-page mark that is no Windows code page means the texts are in the OEM code page.
+    bool NeedsOemText() const override { return needsOem_; }
+    // Creates the table (or opens the one appended to, after checking its structure) and its
+    // memo file.
     int Head(RunState& run, std::string* error) override;
     void RowStart(RunState& run) override;
     // One value into the row's record. An N value wider than its field fills the field with
@@ -38,7 +37,7 @@ class DbfWriter : public FormatWriter {
               char type, std::int32_t decimals) override;
     void RowEnd(RunState& run) override;
     // Writes the end-of-file byte and the header with the record count; reports any failed
-    // write of the table or the memo file.
+    // write of the table or the memo file (the run then leaves both targets as they were).
     int Tail(RunState& run, std::string* error) override;
 
   private:
@@ -47,18 +46,22 @@ class DbfWriter : public FormatWriter {
     void LogField(const RunState& run, std::int32_t row, const DbfField& field,
                   const std::string& what) const;
 
+    int outputFormat_;
+    bool needsOem_ = false;
     DbfLayout layout_;
     DbfDate date_;
     std::string textCodePage_;  // C and L values: the ANSI code page, or OEM with oemText
     bool append_ = false;
     std::uint32_t existingRecords_ = 0;
-    std::uint64_t writeAt_ = 0;  // where the next record goes
-    std::vector<int> fieldAt_;   // per output position: index into layout_.fields, or -1
-    PositionedFile table_;
+    std::uint64_t writeAt_ = 0;    // where the next record goes
+    std::vector<int> fieldAt_;     // per output position: index into layout_.fields, or -1
+    OutputFile* table_ = nullptr;  // the run's
     MemoFile memo_;
     std::string record_;
     std::string pending_;  // records gathered for one large write
     std::string text_;
 };
+
+std::unique_ptr<FormatWriter> CreateDbfWriter(int outputFormat);
 
 }  // namespace tabrix

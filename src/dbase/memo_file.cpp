@@ -73,33 +73,26 @@ std::string MemoBlocks(MemoLayout layout, std::string_view text, std::uint32_t b
     return bytes;
 }
 
-int MemoFile::Create(const std::string& path, MemoLayout layout, std::string* error) {
-    path_ = path;
+const std::string& MemoFile::Path() const {
+    static const std::string none;
+    return file_ ? file_->Path() : none;
+}
+
+void MemoFile::Create(OutputFile* file, MemoLayout layout) {
+    file_ = file;
     layout_ = layout;
     blockSize_ = layout == MemoLayout::kFoxPro ? kMemoBlockSizeFoxPro : kMemoBlockSize;
     nextBlock_ = static_cast<std::uint32_t>(kMemoHeaderSize / blockSize_);
-    std::string cause;
-    if (!file_.Open(path, true, &cause)) {
-        *error = "the memo file " + path + " cannot be created: " + cause;
-        return 0;
-    }
-    file_.Truncate(0);
-    file_.WriteAt(0, MemoHeader(layout, nextBlock_));
-    return 1;
+    file_->WriteAt(0, MemoHeader(layout, nextBlock_));
 }
 
-int MemoFile::OpenExisting(const std::string& path, MemoLayout layout, std::string* error) {
-    path_ = path;
+int MemoFile::OpenExisting(OutputFile* file, MemoLayout layout, std::string* error) {
+    file_ = file;
     layout_ = layout;
-    std::string cause;
-    if (!file_.Open(path, false, &cause)) {
-        *error = "the memo file " + path + " of the table cannot be opened: " + cause;
-        return 0;
-    }
     std::string header;
-    if (!file_.ReadAt(0, kMemoHeaderSize, &header) || header.size() < kMemoHeaderSize) {
-        *error = "the memo file " + path + " has no complete header";
-        file_.Close(nullptr);
+    if (!file_->ReadAt(0, kMemoHeaderSize, &header) || header.size() < kMemoHeaderSize) {
+        *error = "the memo file " + file_->Path() + " has no complete header";
+        file_ = nullptr;
         return 0;
     }
     if (layout == MemoLayout::kFoxPro) {
@@ -112,19 +105,20 @@ int MemoFile::OpenExisting(const std::string& path, MemoLayout layout, std::stri
         nextBlock_ = GetLittle32(header, kMemoHeaderNextBlock);
     }
     if (blockSize_ < kMemoBlockHeadSize) {
-        *error = "the memo file " + path + " names a block size of " + std::to_string(blockSize_);
-        file_.Close(nullptr);
+        *error = "the memo file " + file_->Path() + " names a block size of " +
+                 std::to_string(blockSize_);
+        file_ = nullptr;
         return 0;
     }
     return 1;
 }
 
 std::uint32_t MemoFile::Append(std::string_view text) {
-    if (!file_.IsOpen() || !file_.Good() || !failure_.empty())
+    if (!file_ || !file_->Good() || !failure_.empty())
         return 0;
     // The text starts at the end of the file (past it by one block in the dBase III layout),
     // or at the header's next free block when another program left that further on.
-    const std::uint64_t end = file_.Size() + pending_.size();
+    const std::uint64_t end = file_->Size() + pending_.size();
     std::uint64_t block = CeilDiv(end, blockSize_);
     if (layout_ == MemoLayout::kDbase3)
         ++block;
@@ -148,12 +142,12 @@ std::uint32_t MemoFile::Append(std::string_view text) {
 }
 
 void MemoFile::WritePending() {
-    file_.WriteAt(file_.Size(), pending_);
+    file_->WriteAt(file_->Size(), pending_);
     pending_.clear();
 }
 
-int MemoFile::Close(std::string* error) {
-    if (!file_.IsOpen())
+int MemoFile::Flush(std::string* error) {
+    if (!file_)
         return 1;
     WritePending();
     std::string number(4, '\0');
@@ -162,12 +156,10 @@ int MemoFile::Close(std::string* error) {
     } else {
         PutLittle32(number, 0, nextBlock_);
     }
-    file_.WriteAt(kMemoHeaderNextBlock, number);
-    std::string cause;
-    const int closed = file_.Close(&cause);
-    if (!failure_.empty() || !closed) {
-        *error = "the memo file " + path_ +
-                 " could not be written: " + (failure_.empty() ? cause : failure_);
+    file_->WriteAt(kMemoHeaderNextBlock, number);
+    if (!failure_.empty() || !file_->Good()) {
+        *error = "the memo file " + file_->Path() +
+                 " could not be written: " + (failure_.empty() ? file_->ErrorText() : failure_);
         return 0;
     }
     return 1;

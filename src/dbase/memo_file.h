@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "dbase/positioned_file.h"
+#include "platform/output_file.h"
 
 namespace tabrix {
 
@@ -33,29 +33,27 @@ std::string MemoBlocks(MemoLayout layout, std::string_view text, std::uint32_t b
 
 class MemoFile {
   public:
-    // Creates the memo file afresh (an existing one is emptied) with its header. Returns 1, or
-    // 0 with *error naming the file and the cause.
-    int Create(const std::string& path, MemoLayout layout, std::string* error);
-    // Opens the existing memo file of a table that rows are appended to; its block size comes
-    // from its header. Returns 1, or 0 with *error naming the file and the cause.
-    int OpenExisting(const std::string& path, MemoLayout layout, std::string* error);
-    bool IsOpen() const { return file_.IsOpen(); }
-    const std::string& Path() const { return path_; }
+    // Starts a new memo file in `file` (opened empty by the run) with its header.
+    void Create(OutputFile* file, MemoLayout layout);
+    // Takes up the existing memo file of a table that rows are appended to; its block size
+    // comes from its header. Returns 1, or 0 with *error naming the file and the cause.
+    int OpenExisting(OutputFile* file, MemoLayout layout, std::string* error);
+    bool IsOpen() const { return file_ != nullptr; }
+    const std::string& Path() const;
 
     // Stores a non-empty text (8-bit bytes) at the end of the file and returns the number of
     // its first block; 0 when the file is not open, has failed, or would outgrow 32-bit block
     // numbers (Close then reports it). Texts are written in large pieces.
     std::uint32_t Append(std::string_view text);
 
-    // Writes what is gathered and the header's next free block, and closes. Returns 1, or 0
-    // with *error naming the file and the cause of the first failure.
-    int Close(std::string* error);
+    // Writes what is gathered and the header's next free block. Returns 1, or 0 with *error
+    // naming the file and the cause of the first failure. The run finishes the file.
+    int Flush(std::string* error);
 
   private:
     void WritePending();
 
-    PositionedFile file_;
-    std::string path_;
+    OutputFile* file_ = nullptr;  // the run's
     MemoLayout layout_ = MemoLayout::kDbase3;
     std::uint32_t blockSize_ = 512;
     std::uint32_t nextBlock_ = 1;

@@ -396,10 +396,14 @@ TEST_F(MemoFileTest, BlockNumbersAndSizesOfEachLayout) {
         const fs::path path = folder / "t.memo";
         MemoFile memo;
         std::string error;
-        ASSERT_EQ(memo.Create(path.string(), c.layout, &error), 1) << error;
+        OutputFile file;
+        ASSERT_EQ(file.Open(path.string(), OutputFile::Mode::kReplace, &error), 1) << error;
+        memo.Create(&file, c.layout);
         EXPECT_EQ(memo.Append(std::string(c.first, 'a')), c.firstBlock);
         EXPECT_EQ(memo.Append(std::string(c.second, 'b')), c.secondBlock);
-        ASSERT_EQ(memo.Close(&error), 1) << error;
+        ASSERT_EQ(memo.Flush(&error), 1) << error;
+        ASSERT_EQ(file.Finish(nullptr, &error), 1) << error;
+        ASSERT_EQ(file.Commit(&error), 1) << error;
         const std::string bytes = ReadWhole(path);
         EXPECT_EQ(bytes.size(), c.size);
         const std::uint32_t next =
@@ -408,29 +412,37 @@ TEST_F(MemoFileTest, BlockNumbersAndSizesOfEachLayout) {
 
         // Appending later goes on after the stored texts.
         MemoFile again;
-        ASSERT_EQ(again.OpenExisting(path.string(), c.layout, &error), 1) << error;
+        OutputFile existing;
+        ASSERT_EQ(existing.Open(path.string(), OutputFile::Mode::kAppend, &error), 1) << error;
+        ASSERT_EQ(again.OpenExisting(&existing, c.layout, &error), 1) << error;
         EXPECT_EQ(again.Append("c"), c.next + (c.layout == MemoLayout::kDbase3 ? 1 : 0));
-        ASSERT_EQ(again.Close(&error), 1) << error;
+        ASSERT_EQ(again.Flush(&error), 1) << error;
+        ASSERT_EQ(existing.Finish(nullptr, &error), 1) << error;
     }
 
     MemoFile memo;
     std::string error;
-    ASSERT_EQ(memo.Create((folder / "empty.fpt").string(), MemoLayout::kFoxPro, &error), 1);
-    ASSERT_EQ(memo.Close(&error), 1);
+    OutputFile file;
+    ASSERT_EQ(file.Open((folder / "empty.fpt").string(), OutputFile::Mode::kReplace, &error), 1);
+    memo.Create(&file, MemoLayout::kFoxPro);
+    ASSERT_EQ(memo.Flush(&error), 1);
+    ASSERT_EQ(file.Finish(nullptr, &error), 1);
+    ASSERT_EQ(file.Commit(&error), 1);
     EXPECT_EQ(fs::file_size(folder / "empty.fpt"), 512u);
 }
 
 TEST_F(MemoFileTest, FailuresNameTheFile) {
     MemoFile memo;
     std::string error;
-    const std::string path = (folder / "no" / "t.dbt").string();
-    EXPECT_EQ(memo.Create(path, MemoLayout::kDbase3, &error), 0);
-    EXPECT_NE(error.find(path), std::string::npos);
-    EXPECT_EQ(memo.Append("text"), 0u);
+    EXPECT_EQ(memo.Append("text"), 0u);  // no file
 
     std::ofstream(folder / "short.fpt") << "tiny";
-    EXPECT_EQ(memo.OpenExisting((folder / "short.fpt").string(), MemoLayout::kFoxPro, &error), 0);
+    OutputFile file;
+    const std::string path = (folder / "short.fpt").string();
+    ASSERT_EQ(file.Open(path, OutputFile::Mode::kAppend, &error), 1);
+    EXPECT_EQ(memo.OpenExisting(&file, MemoLayout::kFoxPro, &error), 0);
     EXPECT_NE(error.find("no complete header"), std::string::npos);
+    EXPECT_NE(error.find(path), std::string::npos);
 }
 
 }  // namespace

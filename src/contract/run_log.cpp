@@ -1,4 +1,4 @@
-#include "engine/run_log.h"
+#include "contract/run_log.h"
 
 #include <cstdio>
 #include <ctime>

@@ -3,9 +3,14 @@
 // The run owns the loop: it opens the output, walks the rows through the row selection, and
 // calls the writer at four fixed points: Head (after the output is open), Cell (once per
 // selected position of a kept row), RowEnd (once per kept row, after the record counter counted
-// it) and Tail (after the last row). Prepare runs before the output exists, so a writer can
-// refuse a table it cannot hold before any file is created. A writer that makes its own file
-// (RTF, workbooks) says so with UsesOutputFile and opens it in Head.
+// it) and Tail (after the last row). Prepare runs before any file exists, so a writer can
+// refuse a table it cannot hold before anything is created. What a format is (its codes,
+// extensions and traits) is said once, in the format table; a writer holds only what its own
+// format needs, given by its factory.
+//
+// Every file a writer makes goes through run.files, which gives it the run's file duties: safe
+// replacement, append with rollback, /keepdate times, every write and close checked. A failed
+// run leaves every target as it was.
 #pragma once
 
 #include <cstdint>
@@ -13,21 +18,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/output_file.h"
+#include "contract/run_files.h"
+#include "platform/output_file.h"
 #include "source/source_table.h"
 
 namespace tabrix {
 
-// What one run knows; the writers read it and write through `output`.
+// What every run knows; the writers read it and write through `output` or their own files.
 struct RunState {
     SourceTable* table = nullptr;
     OpenBook* openBook = nullptr;
-    int outputFormat = 0;  // the OutputFormat the run was called with (the dBase variant)
     int engineFormat = 0;
     std::string outputPath;  // copied at the start of the run
     std::string sheetName;   // for books: the name of the sheet the run adds
     int finishBook = 1;      // books: save and release the shared book at the end
-    OutputFile output;       // open between Head and Tail unless the writer makes its own
+    RunFiles* files = nullptr;
+    // The main output, open between Head and Tail when the run opened it for the writer.
+    OutputFile* output = nullptr;
 
     std::int32_t positionCount = 0;      // P
     std::vector<std::int32_t> selected;  // the selected positions, in order
@@ -35,7 +42,6 @@ struct RunState {
     std::int32_t records = 0;            // rows written so far
 
     std::string line;  // the output line being assembled
-    std::string cell;  // scratch for one cell's text
 
     // The source column shown at a position.
     std::int32_t ColumnAt(std::int32_t position) const;
@@ -45,21 +51,15 @@ class FormatWriter {
   public:
     virtual ~FormatWriter() = default;
 
-    // Before the output exists. Returns 1, or 0 with *error set to refuse the run.
+    // Before any file exists. Returns 1, or 0 with *error set to refuse the run.
     virtual int Prepare(RunState& run, std::string* error) {
         (void)run;
         (void)error;
         return 1;
     }
-    // Whether the run creates run.output at the output path for this writer.
-    virtual bool UsesOutputFile() const { return true; }
-    // Whether rows are tested against the duplicate table (books keep every row).
-    virtual bool SkipsDuplicates() const { return true; }
-    // True when RowStart and Cell only read the source and write into run.line and run.cell:
-    // the run may then lay rows out on several threads at once, each with a RunState of its own
-    // (table, openBook, format, positions and line, but no output), while RowEnd still runs on
-    // the run's thread, in row order, with the row's line in run.line.
-    virtual bool FormatsRowsAlone() const { return false; }
+    // After Prepare: whether C and L texts of this run must be written in the OEM code page
+    // (the run makes that choice last for the rest of the process).
+    virtual bool NeedsOemText() const { return false; }
 
     // Returns 1, or 0 with *error set when the output cannot be started.
     virtual int Head(RunState& run, std::string* error) = 0;
@@ -69,11 +69,10 @@ class FormatWriter {
     virtual void RowEnd(RunState& run) = 0;
     // Returns 1, or 0 with *error set.
     virtual int Tail(RunState& run, std::string* error) = 0;
-    // The record count of the log line (books report 0).
-    virtual std::int32_t LoggedRecords(const RunState& run) const { return run.records; }
 };
 
-// The writer of an engine format, or null when this build has none for it.
-std::unique_ptr<FormatWriter> CreateFormatWriter(int engineFormat);
+// Makes the writer of a format; `outputFormat` is the OutputFormat the run was asked for (the
+// dBase variant, for one).
+using WriterFactory = std::unique_ptr<FormatWriter> (*)(int outputFormat);
 
 }  // namespace tabrix

@@ -1,8 +1,10 @@
-#include "engine/text_writer.h"
+#include "text/text_writer.h"
 
+#include <algorithm>
 #include <charconv>
 
-#include "engine/engine_format.h"
+#include "contract/engine_format.h"
+#include "contract/output_text.h"
 #include "foundation/conversion_settings.h"
 #include "foundation/text_functions.h"
 #include "platform/case_mapping.h"
@@ -41,6 +43,31 @@ void AppendFixedWidth(std::string& line, std::string_view text, std::size_t widt
 
 }  // namespace
 
+int TextWriter::Prepare(RunState& run, std::string* /*error*/) {
+    if (!settings.fixedWidth)
+        return 1;
+    // The measured structure leaves date columns at the 8 characters of a stored date; laid
+    // out as text they need the width of their longest date text, or every date would lose
+    // its last characters. A width set explicitly stays.
+    SourceTable& table = *run.table;
+    OpenBook& book = *run.openBook;
+    std::string text;
+    for (std::int32_t c = 0; c < table.columnCount; ++c) {
+        if (c >= static_cast<std::int32_t>(table.types.size()) || table.types[c] != 'D' ||
+            c >= static_cast<std::int32_t>(table.widths.size()))
+            continue;
+        if (c < static_cast<std::int32_t>(table.widthSet.size()) && table.widthSet[c])
+            continue;
+        std::size_t width = 1;
+        for (std::int32_t r = book.firstDataRow; r < book.rowCount; ++r) {
+            CellText(book, r, c, text);
+            width = std::max(width, CharCount(text));
+        }
+        table.widths[c] = static_cast<std::uint8_t>(std::min<std::size_t>(width, 255));
+    }
+    return 1;
+}
+
 std::string TextHeaderLine(const RunState& run) {
     std::string header;
     const char quote = settings.quoteChar;
@@ -64,22 +91,22 @@ std::string TextHeaderLine(const RunState& run) {
 
 int TextWriter::Head(RunState& run, std::string* /*error*/) {
     if (settings.writeHeader)
-        run.output.WriteText(TextHeaderLine(run) + settings.lineEnd);
+        WriteOutputText(*run.output, TextHeaderLine(run) + settings.lineEnd);
     return 1;
 }
 
-void BuildTextField(RunState& run, std::int32_t row, std::int32_t column, char type,
-                    TextField& field) {
+void BuildTextField(const RunState& run, std::int32_t row, std::int32_t column, char type,
+                    std::string& scratch, TextField& field) {
     std::string& text = field.text;
     const bool reorderDate = type == 'D' && settings.explicitDateOrder &&
                              (run.engineFormat == kEngineTxt || run.engineFormat == kEngineCsv);
     if (reorderDate) {
-        CellTextOrdered(*run.openBook, row, column, run.cell, settings.dateOrder);
+        CellTextOrdered(*run.openBook, row, column, scratch, settings.dateOrder);
     } else {
-        CellText(*run.openBook, row, column, run.cell);
+        CellText(*run.openBook, row, column, scratch);
     }
     text.assign(1, ' ');
-    text += run.cell;
+    text += scratch;
     for (std::size_t i = 1; i < text.size(); ++i)
         if (text[i] == '\r' || text[i] == '\n')
             text[i] = ' ';
@@ -112,7 +139,7 @@ void BuildTextField(RunState& run, std::int32_t row, std::int32_t column, char t
 void TextWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
                       char type, std::int32_t /*decimals*/) {
     TextField field;
-    BuildTextField(run, row, column, type, field);
+    BuildTextField(run, row, column, type, cell_, field);
     std::string_view text = field.text;
     if (settings.fixedWidth) {
         // With /notrim the layout starts at the second character: the placeholder, or the
@@ -137,15 +164,19 @@ void TextWriter::RowEnd(RunState& run) {
         char number[16];
         char* end = std::to_chars(number, number + sizeof number, run.records).ptr;
         *end++ = ',';
-        run.output.WriteBytes(std::string_view(number, end - number));
+        run.output->Write(std::string_view(number, end - number));
     }
     run.line += settings.lineEnd;
-    run.output.WriteText(run.line);
+    WriteOutputText(*run.output, run.line);
     run.line.clear();
 }
 
 int TextWriter::Tail(RunState& /*run*/, std::string* /*error*/) {
     return 1;
+}
+
+std::unique_ptr<FormatWriter> CreateTextWriter(int /*outputFormat*/) {
+    return std::make_unique<TextWriter>();
 }
 
 }  // namespace tabrix

@@ -3,19 +3,25 @@
 
 #include <string>
 
-#include "engine/format_writer.h"
+#include "contract/format_writer.h"
 
 namespace tabrix {
 
 class TextWriter : public FormatWriter {
   public:
-    bool FormatsRowsAlone() const override { return true; }
+    // Fixed-width text lays date columns out in the width of their longest text.
+    int Prepare(RunState& run, std::string* error) override;
     int Head(RunState& run, std::string* error) override;
     void Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
               char type, std::int32_t decimals) override;
     void RowEnd(RunState& run) override;
     int Tail(RunState& run, std::string* error) override;
+
+  private:
+    std::string cell_;  // the cell text being laid out
 };
+
+std::unique_ptr<FormatWriter> CreateTextWriter(int outputFormat);
 
 // The header line of delimited text (also written in fixed-width mode), without the row end.
 std::string TextHeaderLine(const RunState& run);
@@ -28,7 +34,7 @@ struct TextField {
     std::string text;  // placeholder or opening quote first, unless trimmed away
     bool quoted = false;
 };
-void BuildTextField(RunState& run, std::int32_t row, std::int32_t column, char type,
-                    TextField& field);
+void BuildTextField(const RunState& run, std::int32_t row, std::int32_t column, char type,
+                    std::string& scratch, TextField& field);
 
 }  // namespace tabrix

@@ -1,4 +1,4 @@
-#include "engine/format_writer.h"
+#include "contract/format_writer.h"
 
 #include "foundation/conversion_settings.h"
 
