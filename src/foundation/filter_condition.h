@@ -34,8 +34,8 @@ struct FilterCondition {
     // Worked out from the operand the first time the condition is applied, so that no row
     // reads the operand again; ParseCondition clears `prepared`.
     bool prepared = false;
-    bool emptyTest = false;     // the operand is "empty()"
-    double operandNumber = 0;   // the number the operand starts with
+    bool emptyTest = false;    // the operand is "empty()"
+    double operandNumber = 0;  // the number the operand starts with
     std::uint8_t operandDate = kOperandNoDate;
     // The operand's point in time as date numbers of the 1900 and the 1904 date system (valid
     // when operandDate is not kOperandNoDate).

@@ -211,8 +211,8 @@ void PrepareCondition(FilterCondition& condition) {
     condition.emptyTest = EqualsNoCase(condition.operand, "empty()");
     condition.operandNumber = LeadingNumber(condition.operand);
     DateParts parts;
-    condition.operandDate = ReadConditionDate(condition.operand, settings.dateOrder,
-                                              settings.dateSeparator, &parts);
+    condition.operandDate =
+        ReadConditionDate(condition.operand, settings.dateOrder, settings.dateSeparator, &parts);
     if (condition.operandDate != kOperandNoDate) {
         condition.operandSerial1900 = PackDate(parts, false);
         condition.operandSerial1904 = PackDate(parts, true);

@@ -193,11 +193,11 @@ const DateReadCase kDateReadCases[] = {
     {"01/31/2000 12:30PM", '0', kOperandMinute, {2000, 1, 31, 12, 30}},
     {"31/01/2000", '0', kOperandNoDate, {}},  // no month 31
     {"01/31/2000", '1', kOperandNoDate, {}},
-    {"31/01/2000", '2', kOperandNoDate, {}},   // y/m/d in force: the year must come first
-    {"02/29/2023", '0', kOperandNoDate, {}},   // no such day
-    {"01/01/99", '0', kOperandNoDate, {}},     // the century would be a guess
+    {"31/01/2000", '2', kOperandNoDate, {}},  // y/m/d in force: the year must come first
+    {"02/29/2023", '0', kOperandNoDate, {}},  // no such day
+    {"01/01/99", '0', kOperandNoDate, {}},    // the century would be a guess
     {"01/01/02000", '0', kOperandNoDate, {}},
-    {"01/01-2000", '0', kOperandNoDate, {}},   // two different separators
+    {"01/01-2000", '0', kOperandNoDate, {}},  // two different separators
     {"01 01 2000", '0', kOperandNoDate, {}},
     {"2000-01-31x", '0', kOperandNoDate, {}},
     {"2000-01-31 25:00", '0', kOperandNoDate, {}},
@@ -217,8 +217,8 @@ TEST(ReadConditionDate, ReadsTheOrderInForceOrYearFirst) {
         EXPECT_EQ(precision, c.precision) << "\"" << c.text << "\" order " << c.order;
         if (precision == kOperandNoDate || precision != c.precision)
             continue;
-        EXPECT_EQ(std::vector<int>({parts.year, parts.month, parts.day, parts.hour, parts.minute,
-                                    parts.second}),
+        EXPECT_EQ(std::vector<int>(
+                      {parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second}),
                   std::vector<int>({c.parts.year, c.parts.month, c.parts.day, c.parts.hour,
                                     c.parts.minute, c.parts.second}))
             << c.text;
@@ -287,9 +287,9 @@ TEST_P(DateConditionTable, ComparesTheDateOfADateCell) {
         const CellDate date{PackDate(c.cell, date1904), date1904};
         for (const char type : {'D', 'N', 'C'}) {
             EXPECT_EQ(ConditionRejectsCell(condition, text, type, &date) == 0, c.kept)
-                << "condition \"" << c.condition << "\" cell " << text << " "
-                << c.cell.hour << ":" << c.cell.minute << ":" << c.cell.second << "."
-                << c.cell.millisecond << " type " << type << (date1904 ? " 1904" : " 1900");
+                << "condition \"" << c.condition << "\" cell " << text << " " << c.cell.hour << ":"
+                << c.cell.minute << ":" << c.cell.second << "." << c.cell.millisecond << " type "
+                << type << (date1904 ? " 1904" : " 1900");
         }
     }
 }

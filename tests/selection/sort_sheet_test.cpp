@@ -32,9 +32,15 @@ TEST_P(RowSort, NumbersSortByValueHoweverFarApart) {
     ASSERT_EQ(SortTableRows(table, 0, 1), 1);
     ExpectAllDataRows(table);
     // 1.2, 1.9 and 2 lie within 1 of each other and still sort by value.
-    const Texts ascending{"minus-five-billion", "minus-two-pow-31-minus-one", "zero",
-                          "one-two",            "one-nine",                   "two",
-                          "three",              "ten",                        "two-pow-31",
+    const Texts ascending{"minus-five-billion",
+                          "minus-two-pow-31-minus-one",
+                          "zero",
+                          "one-two",
+                          "one-nine",
+                          "two",
+                          "three",
+                          "ten",
+                          "two-pow-31",
                           "five-billion"};
     EXPECT_EQ(ColumnInRowOrder(table, 1), ascending);
 
