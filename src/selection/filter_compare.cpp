@@ -221,8 +221,8 @@ void PrepareCondition(FilterCondition& condition) {
 }
 
 int CompareCellDate(const FilterCondition& condition, const CellDate& date) {
-    DateParts shown;
-    if (!UnpackDate(date.serial, date.date1904, &shown))
+    DateParts parts;  // only whether the cell's number is a date at all
+    if (!UnpackDate(date.serial, date.date1904, &parts))
         return kNotADateCell;
     const double wanted = date.date1904 ? condition.operandSerial1904 : condition.operandSerial1900;
     std::int64_t cell = 0;
@@ -243,14 +243,14 @@ int CompareCellDate(const FilterCondition& condition, const CellDate& date) {
 int ConditionRejectsCell(FilterCondition& condition, std::string_view cell, char type,
                          const CellDate* date) {
     PrepareCondition(condition);
-    const int dateOrder = date && condition.operandDate != kOperandNoDate
-                              ? CompareCellDate(condition, *date)
-                              : kNotADateCell;
+    const int dateComparison = date && condition.operandDate != kOperandNoDate
+                                   ? CompareCellDate(condition, *date)
+                                   : kNotADateCell;
     int value = 0;
     if (condition.emptyTest) {
         value = cell.empty() ? 0 : 1;
-    } else if (dateOrder != kNotADateCell) {
-        value = dateOrder;
+    } else if (dateComparison != kNotADateCell) {
+        value = dateComparison;
     } else if (type == 'N') {
         value = CompareNumbers(LeadingNumber(cell), condition.operandNumber);
     } else {

@@ -1,5 +1,6 @@
-// The decision of one per-column condition on one cell text, apart from where the text comes
-// from, so that it can be checked on texts alone.
+// The decision of one per-column condition on one cell (its text, and its date number when it
+// is a date cell), apart from where the cell comes from, so that it can be checked without a
+// workbook.
 #pragma once
 
 #include <cstdint>
@@ -53,10 +54,10 @@ int CompareCellDate(const FilterCondition& condition, const CellDate& date);
 //
 // The operand "empty()" (any case) tests for an empty cell. A date cell under a condition
 // whose operand reads as a date compares by CompareCellDate. Otherwise, in an 'N' column the
-// numbers cell and operand are compared by value (CompareNumbers); in every other column both
-// texts are upper-cased and compared byte by byte for the ordering codes, or by
-// WildcardCompare for kFilterMatch and kFilterNot. The operand is upper-cased in place the
-// first time it is used that way.
+// numbers the cell and the operand start with are compared by value (CompareNumbers, so
+// numbers however close keep their order); in every other column both texts are upper-cased
+// and compared byte by byte for the ordering codes, or by WildcardCompare for kFilterMatch and
+// kFilterNot. The operand is upper-cased in place the first time it is used that way.
 int ConditionRejectsCell(FilterCondition& condition, std::string_view cell, char type,
                          const CellDate* date = nullptr);
 
