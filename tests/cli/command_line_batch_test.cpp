@@ -219,10 +219,13 @@ TEST_F(CommandLineBatchTest, LogLinesStampsAndAppending) {
     Copy("engine/people.xlsx", "people.xlsx");
     ProgramResult r = Run({"people.xlsx", "out.csv", "/LOG:log.txt", "/nostamp"});
     ASSERT_EQ(r.status, 0) << r.err;
-    // The empty sheet writes no file and no "saved" line.
+    // The empty sheet writes no file and no "saved" line, and the log says so.
+    const std::string emptySheet =
+        "people.xlsx, sheet Empty: the sheet has no rows; no output is written\r\n";
     EXPECT_EQ(Read("log.txt"),
               "Tabrix v8.51\r\n source file: people.xlsx\r\nout file:out.csv\r\n"
-              " saved 3 records\r\n");
+              " saved 3 records\r\n" +
+                  emptySheet);
     EXPECT_TRUE(Exists("out_People.csv"));
     EXPECT_FALSE(Exists("out_Empty.csv"));
 
@@ -230,7 +233,8 @@ TEST_F(CommandLineBatchTest, LogLinesStampsAndAppending) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string log = Read("log.txt");
     const std::regex stamped(
-        "Tabrix v8.51\r\n source file: people.xlsx\r\nout file:out.csv\r\n saved 3 records\r\n"
+        "Tabrix v8.51\r\n source file: people.xlsx\r\nout file:out.csv\r\n saved 3 records\r\n" +
+        emptySheet +
         "Tabrix v8.51\r\n\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d source file: people.xlsx\r\n"
         "out file:out.csv\r\n\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d saved 3 records\r\n");
     EXPECT_TRUE(std::regex_match(log, stamped)) << log;
