@@ -68,9 +68,13 @@ int StopForUnreadableFiles(const Batch& b) {
 // Why outputs cannot go into `folder`; empty when they can.
 std::string FolderProblem(const std::string& folder) {
     struct stat status;
-    if (stat(folder.c_str(), &status) != 0)
-        return errno == ENOENT ? "does not exist"
-                               : std::string("cannot be used: ") + std::strerror(errno);
+    if (stat(folder.c_str(), &status) != 0) {
+        if (errno == ENOENT)
+            return "does not exist";
+        if (errno == ENOTDIR)
+            return "is not a folder";
+        return std::string("cannot be used: ") + std::strerror(errno);
+    }
     if (!S_ISDIR(status.st_mode))
         return "is not a folder";
     if (access(folder.c_str(), W_OK | X_OK) != 0)
