@@ -122,7 +122,7 @@ std::string TextOf(const CommandArguments& line, const OptionRow& row) {
         case ValueForm::kLowerCase:
             return LowerAscii(argument);
         default:
-            return std::string();  // a number form on a text field: no such row
+            return std::string();  // a number form on a text field: refused by FormsFitFields
     }
 }
 
@@ -167,9 +167,28 @@ void ApplyRows(const CommandArguments& line, BatchParameters& batch,
             ApplyRow(line, batch, row);
 }
 
+// Whether every row's value form fits its field: texts for text fields, numbers for the rest.
+template <std::size_t N>
+constexpr bool FormsFitFields(const OptionRow (&rows)[N]) {
+    for (const OptionRow& row : rows) {
+        const bool textField = std::visit(
+            [](auto member) {
+                using Type = typename MemberTraits<decltype(member)>::FieldType;
+                return std::is_same_v<Type, std::string> ||
+                       std::is_same_v<Type, std::optional<std::string>>;
+            },
+            row.field);
+        const bool numberForm =
+            row.value.form == ValueForm::kNumber || row.value.form == ValueForm::kWholeNumber;
+        if (textField == numberForm)
+            return false;
+    }
+    return true;
+}
+
 // The tables, in evaluation order; the named steps between them are in the Evaluate functions.
 
-const OptionRow kCharacterAndDateRows[] = {
+constexpr OptionRow kCharacterAndDateRows[] = {
     {O::kAllToChar, &S::allToChar, Is(1)},   {O::kNoSheetName, &B::noSheetName, Is(1)},
     {O::kRowId, &S::rowId, Is(1)},           {O::kMdy, &S::dateOrder, Is('0')},
     {O::kMdy, &S::explicitDateOrder, Is(1)}, {O::kDmy, &S::dateOrder, Is('1')},
@@ -178,18 +197,18 @@ const OptionRow kCharacterAndDateRows[] = {
 };
 
 // (The quote character /ALLQUOTES also sets is the quote step's.)
-const OptionRow kAllQuotesRows[] = {
+constexpr OptionRow kAllQuotesRows[] = {
     {O::kAllQuotes, &S::allQuotes, Is(1)},
 };
 
-const OptionRow kRunRows[] = {
+constexpr OptionRow kRunRows[] = {
     {O::kRemoveSource, &S::removeSource, Is(1)},
     {O::kComma, &S::decimalSeparator, Is(',')},
     {O::kOpen, &S::openAfter, Is(1)},
     {O::kKeepDate, &S::keepDate, Is(1)},
 };
 
-const OptionRow kScriptAndHeaderRows[] = {
+constexpr OptionRow kScriptAndHeaderRows[] = {
     {O::kGo, &S::writeGo, Is(1)},
     {O::kInsertWithColumns, &S::insertWithColumns, Is(1)},
     {O::kWholeRowFilter, &S::wholeRowFilter, UpperCased},
@@ -205,7 +224,7 @@ const OptionRow kScriptAndHeaderRows[] = {
     {O::kCreateOnly, &S::writeHeader, Is(1)},
 };
 
-const OptionRow kTagAndLayoutRows[] = {
+constexpr OptionRow kTagAndLayoutRows[] = {
     {O::kRootTag, &S::xmlRootTag, Trimmed},
     {O::kRecordTag, &S::xmlRecordTag, Trimmed},
     {O::kNoCreateTable, &S::writeHeader, Is(0)},
@@ -214,31 +233,31 @@ const OptionRow kTagAndLayoutRows[] = {
     {O::kPadLeft, &S::padLeft, Is(1)},
 };
 
-const OptionRow kLogRows[] = {
+constexpr OptionRow kLogRows[] = {
     {O::kNoStamp, &S::logTimeStamps, Is(0)},
     {O::kLogAppend, &B::logAppend, Is(1)},
 };
 
-const OptionRow kSourceRows[] = {
+constexpr OptionRow kSourceRows[] = {
     {O::kRecurse, &B::recurse, Is(1)},
     {O::kTo, &B::targetExtension, LowerCased},
 };
 
-const OptionRow kSheetListRows[] = {
+constexpr OptionRow kSheetListRows[] = {
     {O::kSheetNames, &S::includeSheets, TheArgument},
     {O::kExcludeSheetNames, &S::excludeSheets, TheArgument},
 };
 
-const OptionRow kSkipEmptyRows[] = {
+constexpr OptionRow kSkipEmptyRows[] = {
     {O::kSkipEmpty, &S::skipEmptyRows, Is(1)},
 };
 
-const OptionRow kSheetNumberRows[] = {
+constexpr OptionRow kSheetNumberRows[] = {
     {O::kSheetNumber, &B::sheetNumber, WholeNumber},
     {O::kExclude, &S::excludeListed, Is(1)},
 };
 
-const OptionRow kFormatRows[] = {
+constexpr OptionRow kFormatRows[] = {
     {O::kOracle, &S::sqlDialect, Is(1)},
     {O::kMySql, &S::sqlDialect, Is(2)},
     {O::kSql2000, &S::sqlDialect, Is(3)},
@@ -272,25 +291,34 @@ const OptionRow kFormatRows[] = {
     {O::kSortBy, &B::sortColumnName, Trimmed},
 };
 
-const OptionRow kBookAndHtmlRows[] = {
+constexpr OptionRow kBookAndHtmlRows[] = {
     {O::kSheetsToBooks, &S::sheetsToBooks, Is(1)},
     {O::kAsXml, &S::xlsAsXml, Is(1)},
     {O::kAsForm, &S::htmlAsForm, Is(1)},
     {O::kNumberRows, &S::numberRows, Is(1)},
 };
 
-const OptionRow kPageLookRows[] = {
+constexpr OptionRow kPageLookRows[] = {
     {O::kTitle, &S::htmlTitle, TheArgument},
     {O::kColor, &S::htmlTextColor, TheArgument},
     {O::kBackground, &S::htmlBackground, TheArgument},
     {O::kBorder, &S::htmlBorder, WholeNumber},
 };
 
-const OptionRow kSourceHeaderRows[] = {
+constexpr OptionRow kSourceHeaderRows[] = {
     {O::kSourceHeader, &S::writeHeader, Is(1)},
     {O::kSourceHeader, &B::sourceHeader, Is(1)},
     {O::kTemplate, &B::templatePath, Trimmed},
 };
+
+static_assert(FormsFitFields(kCharacterAndDateRows) && FormsFitFields(kAllQuotesRows) &&
+                  FormsFitFields(kRunRows) && FormsFitFields(kScriptAndHeaderRows) &&
+                  FormsFitFields(kTagAndLayoutRows) && FormsFitFields(kLogRows) &&
+                  FormsFitFields(kSourceRows) && FormsFitFields(kSheetListRows) &&
+                  FormsFitFields(kSkipEmptyRows) && FormsFitFields(kSheetNumberRows) &&
+                  FormsFitFields(kFormatRows) && FormsFitFields(kBookAndHtmlRows) &&
+                  FormsFitFields(kPageLookRows) && FormsFitFields(kSourceHeaderRows),
+              "a row's value must fit its field");
 
 // ---------------------------------------------------------------------------------------------
 // The named steps.
