@@ -10,7 +10,7 @@
 #include <string>
 
 #include "book_dump.h"
-#include "spreadsheet/xlsx/worksheet_part.h"
+#include "spreadsheet/xlsx/row_runs.h"
 #include "spreadsheet/xlsx/xlsx_book.h"
 
 namespace tabrix {
