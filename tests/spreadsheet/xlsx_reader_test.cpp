@@ -267,11 +267,14 @@ TEST_F(XlsxReaderTest, RowsReadInRunsGiveTheSameBook) {
         auto one = testing_dump::LoadLikeTheProgram(path, &error);
         ASSERT_NE(one, nullptr) << path << ": " << error;
         std::string expected = testing_dump::DumpBook(*one, {});
-        SetRowRunBytes(40, 3);
-        auto runs = testing_dump::LoadLikeTheProgram(path, &error);
-        ASSERT_NE(runs, nullptr) << path << ": " << error;
-        EXPECT_EQ(testing_dump::FirstDifference(expected, testing_dump::DumpBook(*runs, {})), "")
-            << path;
+        for (unsigned parsers : {1u, 3u}) {
+            SetRowRunBytes(40, parsers);
+            auto runs = testing_dump::LoadLikeTheProgram(path, &error);
+            ASSERT_NE(runs, nullptr) << path << ": " << error;
+            EXPECT_EQ(testing_dump::FirstDifference(expected, testing_dump::DumpBook(*runs, {})),
+                      "")
+                << path << " with " << parsers << " parsers";
+        }
     }
 }
 

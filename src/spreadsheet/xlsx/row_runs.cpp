@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/worker_threads.h"
 #include "spreadsheet/sheet_store.h"
 #include "spreadsheet/xlsx/row_splitter.h"
 #include "spreadsheet/xlsx/worksheet_handler.h"
@@ -25,11 +26,11 @@ constexpr std::size_t kReadChunk = 256 * 1024;
 
 unsigned workersWanted = 0;
 
+// The threads that parse runs, 0 when one parser reads the part. The calling thread is busy all
+// along too (it inflates the part, cuts it and appends the finished runs), so one fewer than
+// WorkerThreadCount() keeps that many threads busy; on one thread, runs would only cost.
 unsigned Workers() {
-    if (workersWanted)
-        return workersWanted;
-    unsigned n = std::thread::hardware_concurrency();
-    return n <= 2 ? 1 : n - 1 > 8 ? 8 : n - 1;
+    return workersWanted ? workersWanted : WorkerThreadCount() - 1;
 }
 
 // True when the part starts in a form the splitter reads byte-wise: UTF-8 (or ASCII), as every
@@ -290,7 +291,7 @@ void SetRowRunBytes(std::size_t bytes, unsigned workers) {
 
 int ReadRowRuns(ZipArchive& archive, std::string_view part, const StringPool& sharedStrings,
                 bool date1904, SheetBuilder* builder, std::string* error) {
-    if (!(Workers() > 1 || workersWanted) || archive.PartSize(part) < 4 * runBytes)
+    if (Workers() == 0 || archive.PartSize(part) < 4 * runBytes)
         return -1;
     int read = ReadParallel(archive, part, sharedStrings, date1904, builder, error);
     if (read < 0)
