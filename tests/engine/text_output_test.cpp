@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -323,6 +324,48 @@ TEST_F(TextOutputTest, FixedWidthFieldsAreNeverWrapped) {
         << bytes;
 }
 
+TEST_F(TextOutputTest, CharactersTheCodePageLacksAreToldOncePerRun) {
+    // Alpha in the name, Omega and a Chinese letter in the rows; the e with diaeresis fits.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Convert("l.csv", kFormatCsv, kLetters), "Name ?\r\nZo\xEB\r\n?mega ?\r\nplain\r\n");
+    const std::string told = ": 3 characters could not be written in CP1252 and became '?'";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Tabrix: " + settings.outputPath + told + "; /utf8 keeps them\n");
+
+    // The next run counts afresh, and tells the open log too.
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    settings.logFile = log;
+    settings.logTimeStamps = 0;
+    settings.outputFormat = kFormatCsv;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(told), std::string::npos);
+    std::rewind(log);
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, log), nullptr);
+    EXPECT_EQ(std::string(line), " " + settings.outputPath + told + "; /utf8 keeps them\r\n");
+    settings.logFile = nullptr;
+    std::fclose(log);
+
+    // UTF-8 holds every letter: nothing to tell.
+    settings.utf8 = 1;
+    settings.outputFormat = kFormatCsv;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // A table is always 8-bit: the way out is another code page.
+    settings.outputFormat = kFormatDbase3;
+    settings.outputPath = (folder / "l.dbf").string();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not be written in CP1252 and became '?'; TABRIX_CODEPAGE can name"),
+              std::string::npos)
+        << said;
+}
+
 TEST_F(TextOutputTest, AnUncreatableOutputFailsVisibly) {
     settings.sourceTables.Append(CreateSourceTable(0))->path = kPeople;
     ASSERT_EQ(OpenSourceWorkbook(0), 1);
@@ -363,26 +406,42 @@ TEST_F(TextOutputTest, AppendWritesAWholeDocumentPerRun) {
     EXPECT_NE(bytes.find(header, header.size()), std::string::npos);
 }
 
-TEST_F(TextOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameBytes) {
+// The many-rows workbook converted on one thread and on eight.
+std::array<std::string, 2> ConvertOnOneAndSeveralThreads(const fs::path& folder) {
     const std::string many = std::string(TABRIX_FIXTURES) + "/engine/many.xlsx";
-    settings.skipEmptyRows = 1;
-    settings.rowId = 1;
-    std::string bytes[2];
+    std::array<std::string, 2> bytes;
     for (int i = 0; i < 2; ++i) {
         setenv("TABRIX_THREADS", i == 0 ? "1" : "8", 1);
         settings.sourceTables.Clear();
         settings.sourceTables.Append(CreateSourceTable(0))->path = many;
-        ASSERT_EQ(OpenSourceWorkbook(0), 1);
+        EXPECT_EQ(OpenSourceWorkbook(0), 1);
         settings.outputPath = (folder / ("many" + std::to_string(i) + ".csv")).string();
         settings.outputFormat = kFormatCsv;
-        ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+        EXPECT_EQ(RunConversion(nullptr, 1, ""), 1);
         bytes[i] = ReadWhole(settings.outputPath);
     }
     unsetenv("TABRIX_THREADS");
+    return bytes;
+}
+
+TEST_F(TextOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameBytes) {
+    settings.skipEmptyRows = 1;
+    settings.rowId = 1;
+    const std::array<std::string, 2> bytes = ConvertOnOneAndSeveralThreads(folder);
     EXPECT_EQ(FirstDifference(bytes[0], bytes[1]), "");
     // 6000 rows less every seventh (empty) one, numbered without gaps.
     EXPECT_NE(bytes[0].find("\r\n5143,6000,,4500,06/05/2036,TRUE\r\n"), std::string::npos);
     EXPECT_EQ(std::count(bytes[0].begin(), bytes[0].end(), '\n'), 5143 + 1);
+}
+
+TEST_F(TextOutputTest, FixedWidthRowsLaidOutOnSeveralThreadsKeepTheMeasuredWidths) {
+    // The threads' writers lay dates out in the width the run measured, not the table's 8.
+    settings.skipEmptyRows = 1;
+    settings.fixedWidth = 1;
+    settings.writeHeader = 0;
+    const std::array<std::string, 2> bytes = ConvertOnOneAndSeveralThreads(folder);
+    EXPECT_EQ(FirstDifference(bytes[0], bytes[1]), "");
+    EXPECT_NE(bytes[1].find("   450006/05/2036 TRUE\r\n"), std::string::npos);
 }
 
 TEST_F(TextOutputTest, SortedRowsKeepTheFirstOfTheirDuplicatesAndFiltersSkipWithoutCounting) {
