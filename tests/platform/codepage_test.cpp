@@ -79,8 +79,9 @@ TEST(CodePageTest, AcceptsOnlySingleByteCodePagesThatKeepAscii) {
     for (const Case& c : cases) {
         std::string why;
         EXPECT_EQ(CheckSingleByteCodePage(c.codePage, &why), c.refusal ? 0 : 1) << c.codePage;
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_NE(why.find(c.refusal), std::string::npos) << c.codePage << ": " << why;
+        }
     }
 }
 
