@@ -40,18 +40,20 @@ std::optional<LocaleDateFormat>& UserDateFormatSlot() {
     va_end(again);
 }
 
-// " hh:mm:ss"
-void AppendTime(std::string& out, int hour, int minute, int second) {
-    out.push_back(' ');
+// "hh:mm:ss", or "hh:mm:ss AM" / "hh:mm:ss PM" with 12 for the hour 0.
+void AppendClock(std::string& out, const DateParts& p, bool twelveHour) {
+    int hour = p.hour;
+    if (twelveHour && hour == 0)
+        hour = 12;
+    else if (twelveHour && hour > 12)
+        hour -= 12;
     AppendDecimal(out, hour, 2);
     out.push_back(':');
-    AppendDecimal(out, minute, 2);
+    AppendDecimal(out, p.minute, 2);
     out.push_back(':');
-    AppendDecimal(out, second, 2);
-}
-
-bool IsWhole(double value) {
-    return std::isfinite(value) && value == std::floor(value);
+    AppendDecimal(out, p.second, 2);
+    if (twelveHour)
+        out += p.hour < 12 ? " AM" : " PM";
 }
 
 // What printf's "%.<precision>f" prints, without its cost: every number cell of a conversion
@@ -67,22 +69,66 @@ void Fixed(std::string& out, double value, int precision) {
     out.assign(buffer, result.ptr);
 }
 
-// "%f" with the trailing zeros removed; the '.' stays, so 1e-7 reads "0.".
-void TrimmedFixed(std::string& out, double value) {
-    Fixed(out, value, 6);
-    if (out.find('.') == std::string::npos)
-        return;
-    while (!out.empty() && out.back() == '0')
-        out.pop_back();
+// The 15 significant digits of a finite non-zero value: "[-]d.ddddddddddddddde[+-]dd".
+struct Significant {
+    char text[32];
+    const char* mantissaEnd;  // the 'e'
+    const char* end;
+};
+
+void ToSignificant(double value, Significant& s) {
+    const auto result =
+        std::to_chars(s.text, s.text + sizeof s.text, value, std::chars_format::scientific, 14);
+    s.end = result.ptr;
+    s.mantissaEnd = std::find(static_cast<const char*>(s.text), s.end, 'e');
 }
 
-void PlainNumber(std::string& out, double value, bool trimZeros) {
-    if (IsWhole(value))
-        Fixed(out, value, 0);
-    else if (trimZeros)
-        TrimmedFixed(out, value);
-    else
-        Fixed(out, value, 6);
+// 1.5E+20: the mantissa without needless zeros, the exponent of at least two digits.
+void ExponentText(std::string& out, double value) {
+    Significant s;
+    ToSignificant(value, s);
+    const char* last = s.mantissaEnd;
+    while (last[-1] == '0')
+        --last;
+    if (last[-1] == '.')
+        --last;
+    out.assign(static_cast<const char*>(s.text), last);
+    out.push_back('E');
+    out.append(s.mantissaEnd + 1, s.end);
+}
+
+// The 15 significant digits laid out as plain decimals. Only for values of magnitude below
+// 2^53 that are not whole, so the exponent is at most 15.
+void DecimalText(std::string& out, double value) {
+    Significant s;
+    ToSignificant(value, s);
+    const char* p = s.text;
+    out.clear();
+    if (*p == '-') {
+        out.push_back('-');
+        ++p;
+    }
+    char digits[16];
+    int count = 0;
+    for (; p < s.mantissaEnd; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    int exponent = 0;
+    std::from_chars(s.mantissaEnd + 1 + (s.mantissaEnd[1] == '+'), s.end, exponent);
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out.append(digits, static_cast<std::size_t>(count));
+        return;
+    }
+    for (int i = 0; i <= exponent; ++i)
+        out.push_back(i < count ? digits[i] : '0');
+    if (count > exponent + 1) {
+        out.push_back('.');
+        out.append(digits + exponent + 1, static_cast<std::size_t>(count - exponent - 1));
+    }
 }
 
 bool AllZeros(const char* text) {
@@ -170,30 +216,120 @@ void OrderedDate(std::string& out, const DateParts& p, char dateOrder) {
     }
 }
 
+// What the letters of a format string outside quotes and escapes say: d or y show a date,
+// h or s a time (m alone is a month), and [h], [mm] or [ss] an elapsed time.
+struct FormatLetters {
+    bool date = false;
+    bool time = false;
+    bool elapsed = false;
+};
+
+bool IsElapsedBracket(const char* first, const char* last) {
+    if (first == last)
+        return false;
+    const char unit = static_cast<char>(*first | 0x20);
+    if (unit != 'h' && unit != 'm' && unit != 's')
+        return false;
+    for (const char* p = first; p < last; ++p)
+        if (static_cast<char>(*p | 0x20) != unit)
+            return false;
+    return true;
+}
+
+FormatLetters ScanFormat(const char* format) {
+    FormatLetters letters;
+    for (const char* p = format; *p; ++p) {
+        switch (*p) {
+            case '"':
+                while (p[1] && p[1] != '"')
+                    ++p;
+                if (p[1])
+                    ++p;
+                break;
+            case '\\':
+                if (p[1])
+                    ++p;
+                break;
+            case '[': {
+                const char* close = std::strchr(p, ']');
+                if (!close)
+                    return letters;
+                if (IsElapsedBracket(p + 1, close))
+                    letters.time = letters.elapsed = true;
+                p = close;
+                break;
+            }
+            case 'd':
+            case 'D':
+            case 'y':
+            case 'Y':
+                letters.date = true;
+                break;
+            case 'h':
+            case 'H':
+            case 's':
+            case 'S':
+                letters.time = true;
+                break;
+            default:
+                break;
+        }
+    }
+    return letters;
+}
+
+// The form of a date cell with format `id` (and the string the book stores for it, if any).
+DateForm FormOf(int id, const char* format) {
+    if (format) {
+        const FormatLetters letters = ScanFormat(format);
+        if (letters.time && !letters.date)
+            return letters.elapsed ? DateForm::kElapsed : DateForm::kTimeOfDay;
+    } else if (id == 46) {  // [h]:mm:ss
+        return DateForm::kElapsed;
+    } else if ((id >= 18 && id <= 21) || id == 45 || id == 47) {  // h:mm AM/PM ... mm:ss.0
+        return DateForm::kTimeOfDay;
+    }
+    const bool timePart =
+        (id >= 18 && id <= 22) || (id >= 50 && format && std::strchr(format, ':'));
+    return timePart ? DateForm::kDateTime : DateForm::kDate;
+}
+
 // The date rules of both renderers. Returns false when the value is no representable date
 // (negative, or past the year 9999), which the caller then prints as a number.
 bool DateText(const OpenBook& openBook, double value, int id, std::optional<char> dateOrder,
               std::string& out) {
     const Book& book = *openBook.book;
-    DateParts parts;
-    if (!book.DateUnpack(value, &parts))
-        return false;
     const char* format = book.CustomNumFormat(id);
-    const bool timePart =
-        (id >= 18 && id <= 22) || (id >= 50 && format && std::strchr(format, ':'));
-    if (timePart) {
-        // Round to the nearest second through the date arithmetic, so that 23:59:59.6 reads as
-        // the next day's 00:00:00 rather than :60.
-        DateParts rounded;
-        if (book.DateUnpack(std::round(value * 86400.0) / 86400.0, &rounded))
-            parts = rounded;
-        parts.millisecond = 0;
+    const DateForm form = FormOf(id, format);
+    if (form == DateForm::kElapsed) {
+        std::int64_t seconds = 0;
+        if (!SerialSeconds(value, &seconds))
+            return false;
+        out.clear();
+        AppendDecimal(out, static_cast<int>(seconds / 3600), 2);
+        out.push_back(':');
+        AppendDecimal(out, static_cast<int>(seconds / 60 % 60), 2);
+        out.push_back(':');
+        AppendDecimal(out, static_cast<int>(seconds % 60), 2);
+        return true;
+    }
+    // A shown time is rounded to the second once, through the date, so that 23:59:59.5 reads
+    // as the next day's 00:00:00 rather than :60.
+    const bool showsTime = form != DateForm::kDate;
+    DateParts parts;
+    if (!(showsTime ? book.DateUnpackToSecond(value, &parts) : book.DateUnpack(value, &parts)))
+        return false;
+    const bool twelveHour = format ? std::strstr(format, "AM") != nullptr : id == 18 || id == 19;
+    if (form == DateForm::kTimeOfDay) {
+        out.clear();
+        AppendClock(out, parts, twelveHour);
+        return true;
     }
 
     // A date part rebuilt from the format replaces the short date, so that is only made when
     // needed.
     std::string rebuilt;
-    if (timePart && format)
+    if (showsTime && format)
         rebuilt = DateFromFormat(format, parts);
     if (!rebuilt.empty())
         out = std::move(rebuilt);
@@ -201,18 +337,9 @@ bool DateText(const OpenBook& openBook, double value, int id, std::optional<char
         OrderedDate(out, parts, *dateOrder);
     else
         out = ShortDateText(UserDateFormat(), parts.year, parts.month, parts.day);
-    if (!timePart)
-        return true;
-    if (format && std::strstr(format, "AM")) {
-        if (parts.hour < 12) {
-            AppendTime(out, parts.hour == 0 ? 12 : parts.hour, parts.minute, parts.second);
-            out += " AM";
-        } else {
-            AppendTime(out, parts.hour > 12 ? parts.hour - 12 : 12, parts.minute, parts.second);
-            out += " PM";
-        }
-    } else {
-        AppendTime(out, parts.hour, parts.minute, parts.second);
+    if (showsTime) {
+        out.push_back(' ');
+        AppendClock(out, parts, twelveHour);
     }
     return true;
 }
@@ -240,6 +367,8 @@ Kind ReadCell(const OpenBook& openBook, std::int32_t row, std::int32_t column, s
         case kCellNumber: {
             const Format* format = nullptr;
             *value = sheet.ReadNum(row, column, &format);
+            if (*value == 0)
+                *value = 0;  // -0 reads as 0 under every format
             *id = format ? format->numFormatId : 0;
             return Kind::kNumber;
         }
@@ -259,6 +388,36 @@ const LocaleDateFormat& UserDateFormat() {
 
 void SetUserDateFormat(const LocaleDateFormat& format) {
     UserDateFormatSlot() = format;
+}
+
+void NumberText(double value, std::string& out) {
+    if (std::isnan(value)) {
+        out = "nan";
+        return;
+    }
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0) {
+        out = "0";  // -0 too
+    } else if (std::isinf(value)) {
+        out = value > 0 ? "inf" : "-inf";
+    } else if (magnitude > 1e20 || magnitude < 1e-20) {
+        ExponentText(out, value);
+    } else if (value == std::floor(value)) {
+        Fixed(out, value, 0);
+    } else {
+        DecimalText(out, value);
+    }
+}
+
+DateForm CellDateForm(const OpenBook& openBook, std::int32_t row, std::int32_t column) {
+    if (!openBook.sheet || !openBook.book)
+        return DateForm::kNoDate;
+    const Sheet& sheet = *openBook.sheet;
+    if (sheet.CellType(row, column) != kCellNumber || !sheet.IsDate(row, column))
+        return DateForm::kNoDate;
+    const Format* format = sheet.CellFormat(row, column);
+    const int id = format ? format->numFormatId : 0;
+    return FormOf(id, openBook.book->CustomNumFormat(id));
 }
 
 void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out) {
@@ -290,7 +449,7 @@ void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, s
         if (out.size() < width && std::isfinite(value))
             out.insert(out[0] == '-' ? 1 : 0, width - out.size(), '0');
     } else {
-        PlainNumber(out, value, true);
+        NumberText(value, out);
     }
 }
 
@@ -309,7 +468,7 @@ void CellTextOrdered(const OpenBook& openBook, std::int32_t row, std::int32_t co
     }
     if (openBook.sheet->IsDate(row, column) && DateText(openBook, value, id, dateOrder, out))
         return;
-    PlainNumber(out, value, false);
+    NumberText(value, out);
 }
 
 void StampText(const std::tm& t, std::string& out) {
