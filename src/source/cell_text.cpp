@@ -69,66 +69,87 @@ void Fixed(std::string& out, double value, int precision) {
     out.assign(buffer, result.ptr);
 }
 
-// The 15 significant digits of a finite non-zero value: "[-]d.ddddddddddddddde[+-]dd".
+// The digits of a finite non-zero value rounded to 15 significant ones: the sign, up to 15
+// digits without trailing zeros and the power of ten of the first digit.
 struct Significant {
-    char text[32];
-    const char* mantissaEnd;  // the 'e'
-    const char* end;
+    bool negative = false;
+    int count = 0;
+    int exponent = 0;
+    char digits[20];
 };
 
+// Reads "[-]d[.ddd]e[+-]dd" as to_chars writes it.
+void ReadScientific(const char* p, const char* end, Significant& s) {
+    s.negative = *p == '-';
+    p += s.negative;
+    s.count = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            s.digits[s.count++] = *p;
+    const bool negativeExponent = p + 1 < end && p[1] == '-';
+    int exponent = 0;
+    for (p += 2; p < end; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    s.exponent = negativeExponent ? -exponent : exponent;
+}
+
 void ToSignificant(double value, Significant& s) {
-    const auto result =
-        std::to_chars(s.text, s.text + sizeof s.text, value, std::chars_format::scientific, 14);
-    s.end = result.ptr;
-    s.mantissaEnd = std::find(static_cast<const char*>(s.text), s.end, 'e');
+    // The shortest digits that read back as the value are its 15-digit rounding when there
+    // are no more than 15 of them (a 15-digit step is wider than the spacing of doubles), and
+    // they are cheaper to get: only values such as 0.1 + 0.2 take the rounding.
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    ReadScientific(text, result.ptr, s);
+    if (s.count > 15) {
+        result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+        ReadScientific(text, result.ptr, s);
+    }
+    while (s.count > 1 && s.digits[s.count - 1] == '0')
+        --s.count;
 }
 
 // 1.5E+20: the mantissa without needless zeros, the exponent of at least two digits.
 void ExponentText(std::string& out, double value) {
     Significant s;
     ToSignificant(value, s);
-    const char* last = s.mantissaEnd;
-    while (last[-1] == '0')
-        --last;
-    if (last[-1] == '.')
-        --last;
-    out.assign(static_cast<const char*>(s.text), last);
-    out.push_back('E');
-    out.append(s.mantissaEnd + 1, s.end);
+    out.clear();
+    if (s.negative)
+        out.push_back('-');
+    out.push_back(s.digits[0]);
+    if (s.count > 1) {
+        out.push_back('.');
+        out.append(s.digits + 1, static_cast<std::size_t>(s.count - 1));
+    }
+    out += s.exponent < 0 ? "E-" : "E+";
+    AppendDecimal(out, s.exponent < 0 ? -s.exponent : s.exponent, 2);
 }
 
-// The 15 significant digits laid out as plain decimals. Only for values of magnitude below
-// 2^53 that are not whole, so the exponent is at most 15.
+// The 15 significant digits laid out as plain decimals. Only for values of magnitude from
+// 1e-20 to 2^53 that are not whole, so the text stays within 40 characters.
 void DecimalText(std::string& out, double value) {
     Significant s;
     ToSignificant(value, s);
-    const char* p = s.text;
-    out.clear();
-    if (*p == '-') {
-        out.push_back('-');
-        ++p;
+    char text[48];
+    char* o = text;
+    if (s.negative)
+        *o++ = '-';
+    if (s.exponent < 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = -1; i > s.exponent; --i)
+            *o++ = '0';
+        for (int i = 0; i < s.count; ++i)
+            *o++ = s.digits[i];
+    } else {
+        for (int i = 0; i <= s.exponent; ++i)
+            *o++ = i < s.count ? s.digits[i] : '0';
+        if (s.count > s.exponent + 1) {
+            *o++ = '.';
+            for (int i = s.exponent + 1; i < s.count; ++i)
+                *o++ = s.digits[i];
+        }
     }
-    char digits[16];
-    int count = 0;
-    for (; p < s.mantissaEnd; ++p)
-        if (*p != '.')
-            digits[count++] = *p;
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
-    int exponent = 0;
-    std::from_chars(s.mantissaEnd + 1 + (s.mantissaEnd[1] == '+'), s.end, exponent);
-    if (exponent < 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out.append(digits, static_cast<std::size_t>(count));
-        return;
-    }
-    for (int i = 0; i <= exponent; ++i)
-        out.push_back(i < count ? digits[i] : '0');
-    if (count > exponent + 1) {
-        out.push_back('.');
-        out.append(digits + exponent + 1, static_cast<std::size_t>(count - exponent - 1));
-    }
+    out.assign(text, o);
 }
 
 bool AllZeros(const char* text) {
