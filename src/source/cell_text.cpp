@@ -94,18 +94,60 @@ void ReadScientific(const char* p, const char* end, Significant& s) {
 }
 
 void ToSignificant(double value, Significant& s) {
-    // The shortest digits that read back as the value are its 15-digit rounding when there
-    // are no more than 15 of them (a 15-digit step is wider than the spacing of doubles), and
-    // they are cheaper to get: only values such as 0.1 + 0.2 take the rounding.
     char text[32];
-    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
     ReadScientific(text, result.ptr, s);
-    if (s.count > 15) {
-        result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
-        ReadScientific(text, result.ptr, s);
-    }
     while (s.count > 1 && s.digits[s.count - 1] == '0')
         --s.count;
+}
+
+// The common case of values with a few decimals (prices, rates, measures), several times
+// faster than the digit conversion: when m / 10^k gives the value back for an integer m below
+// 10^15 and k of at most 9, m's digits with k decimals are the value's 15-digit rounding (the
+// division rounds correctly, so that decimal reads back as the value, and no two decimals of
+// 15 digits read back as the same value). False when there is no such m.
+bool FewDecimalsText(std::string& out, double value) {
+    static constexpr double kPowers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double magnitude = std::fabs(value);
+    // A value with at most k decimals times 10^k lies within a few parts in 10^16 of a whole
+    // number: that one test turns away most values with more decimals.
+    int top = static_cast<int>(std::size(kPowers)) - 1;
+    while (top >= 0 && magnitude * kPowers[top] >= 1e15)
+        --top;
+    if (top < 0)
+        return false;
+    const double widest = magnitude * kPowers[top];
+    if (std::fabs(widest - std::nearbyint(widest)) > widest * 4e-16 + 1e-6)
+        return false;
+    for (int k = 0; k <= top; ++k) {
+        const double scaled = magnitude * kPowers[k];
+        const long long m = std::llround(scaled);
+        if (static_cast<double>(m) / kPowers[k] != magnitude)
+            continue;
+        char digits[24];
+        char* const last = std::to_chars(digits, digits + sizeof digits, m).ptr;
+        const int count = static_cast<int>(last - digits);
+        const int decimals = k + 1;
+        char text[48];
+        char* o = text;
+        if (value < 0)
+            *o++ = '-';
+        if (count <= decimals) {
+            *o++ = '0';
+            *o++ = '.';
+            for (int i = count; i < decimals; ++i)
+                *o++ = '0';
+            o = std::copy(digits, last, o);
+        } else {
+            o = std::copy(digits, digits + (count - decimals), o);
+            *o++ = '.';
+            o = std::copy(digits + (count - decimals), last, o);
+        }
+        out.assign(text, o);
+        return true;
+    }
+    return false;
 }
 
 // 1.5E+20: the mantissa without needless zeros, the exponent of at least two digits.
@@ -425,7 +467,7 @@ void NumberText(double value, std::string& out) {
         ExponentText(out, value);
     } else if (value == std::floor(value)) {
         Fixed(out, value, 0);
-    } else {
+    } else if (!FewDecimalsText(out, value)) {
         DecimalText(out, value);
     }
 }

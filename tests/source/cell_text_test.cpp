@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
 #include "fake_book.h"
 
 namespace tabrix {
@@ -52,6 +57,13 @@ const NumberCase kNumberCases[] = {
     {-123456789.123456789, 0, nullptr, "-123456789.123457", "-123456789.123457"},
     {1.0 / 3, 0, nullptr, "0.333333333333333", "0.333333333333333"},
     {1e15 + 0.5, 0, nullptr, "1000000000000000", "1000000000000000"},
+    {999999999999999.5, 0, nullptr, "1000000000000000", "1000000000000000"},
+    {123456789012.345, 0, nullptr, "123456789012.345", "123456789012.345"},
+    {0.07, 0, nullptr, "0.07", "0.07"},
+    {-0.5, 0, nullptr, "-0.5", "-0.5"},
+    {0.000000001, 0, nullptr, "0.000000001", "0.000000001"},
+    {0.0000000001, 0, nullptr, "0.0000000001", "0.0000000001"},
+    {1234567.000000001, 0, nullptr, "1234567", "1234567"},
     {-0.0, 0, nullptr, "0", "0"},
     {-0.0, 9, nullptr, "0%", "0"},
     {-0.0, 164, "00", "00", "0"},
@@ -130,6 +142,36 @@ TEST_F(CellTextTest, NumbersAndDates) {
         EXPECT_EQ(text, c.text) << c.value << " id " << c.id;
         CellTextOrdered(openBook, 0, 0, text, '1');
         EXPECT_EQ(text, c.ordered) << c.value << " id " << c.id;
+    }
+}
+
+// Over many values of every kind: the text reads back as the value rounded to 15 significant
+// digits, in plain decimals without a needless zero or '.', or in the exponent form outside
+// 1e-20 to 1e20.
+TEST(NumberTextTest, ReadsBackAsTheValueAtFifteenDigits) {
+    std::mt19937_64 random(20240315);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> power(-24, 24);
+    std::uniform_int_distribution<int> places(0, 12);
+    std::string text;
+    char expected[40];
+    for (int i = 0; i < 200000; ++i) {
+        double value = unit(random) * std::pow(10.0, power(random));
+        if (i % 2 == 0) {  // a value typed with a few decimals
+            const double scale = std::pow(10.0, places(random));
+            value = std::round(value * scale) / scale;
+        }
+        NumberText(value, text);
+        const double magnitude = std::fabs(value);
+        const bool exponentForm = magnitude > 1e20 || (magnitude < 1e-20 && magnitude != 0);
+        // Whole numbers keep all their digits.
+        std::snprintf(expected, sizeof expected, "%.15g", value);
+        const double readBack =
+            !exponentForm && value == std::floor(value) ? value : std::strtod(expected, nullptr);
+        ASSERT_EQ(std::strtod(text.c_str(), nullptr), readBack) << text << " for " << expected;
+        ASSERT_EQ(text.find('E') != std::string::npos, exponentForm) << text;
+        if (!exponentForm && text.find('.') != std::string::npos)
+            ASSERT_TRUE(text.back() != '0' && text.back() != '.') << text;
     }
 }
 
