@@ -79,11 +79,13 @@ void RevertToCharacter(SourceTable& table, std::int32_t column, std::int32_t las
     }
 }
 
-// Whether a date cell holds a time of day other than midnight, to the second it shows.
+// Whether a date cell holds a time of day other than midnight, to the millisecond: a value
+// such as 23:59:59.6 has one, though its text shows the next midnight, since as a date alone
+// it would be the day before.
 bool HasTimeOfDay(const OpenBook& openBook, std::int32_t row, std::int32_t column) {
     DateParts parts;
-    return openBook.book->DateUnpackToSecond(openBook.sheet->ReadNum(row, column), &parts) &&
-           (parts.hour != 0 || parts.minute != 0 || parts.second != 0);
+    return openBook.book->DateUnpack(openBook.sheet->ReadNum(row, column), &parts) &&
+           (parts.hour != 0 || parts.minute != 0 || parts.second != 0 || parts.millisecond != 0);
 }
 
 // How a number's text fills a numeric field: its length, the length of its integer part (sign

@@ -21,10 +21,10 @@ void DefaultNames();
 // Types and sizes the columns of the current table over every data row: 'C' columns widen,
 // become 'M' (a text over 254 characters) or 'L' (single T / F values); 'N' columns take the
 // most decimals any value has and widen to hold every value at them; 'D' columns become 'T'
-// (width: the longest text) when a value shows a time of day other than midnight, and 'C'
-// when one is a time without a date. Other letters are left alone. A type letter, width or
-// decimals that table.typeSet, widthSet or decimalsSet mark as the user's stay exactly as
-// they are; the measurement fills in only the rest.
+// (width: the longest text) when a value with a time format holds a time of day other than
+// midnight (to the millisecond), and 'C' when one is a time without a date. Other letters are
+// left alone. A type letter, width or decimals that table.typeSet, widthSet or decimalsSet
+// mark as the user's stay exactly as they are; the measurement fills in only the rest.
 void InferColumnStructure();
 
 // The display name of a type letter ("Unknown" for a letter without one). *position (when

@@ -100,14 +100,16 @@ TEST_F(ColumnStructureTest, DateColumnsWithATimeOfDayBecomeDateTimeAndTimesChara
     book->SetFormat(170, "[$-409]m/d/yyyy h:mm AM/PM");
     FakeSheet& sheet = book->AddSheet();
     sheet.Row(0, {"Day", "Stamp", "Midnight", "Clock", "Mixed", "AmPm", "Span"});
+    // Midnight: a thousandth of a millisecond is no time of day. AmPm: 23:59:59.6 shows as the
+    // next midnight, yet as a date alone it would be the day before, so it is one.
     const struct {
         double day, stamp, midnight, clock, mixed, amPm, span;
     } rows[] = {
         {kMarch15 + 0.6, kMarch15, kMarch15, 0.396, kMarch15, kMarch15, 1.5},
-        {kMarch15 + 1, kMarch15 + 14.5 / 24, kMarch15 + 0.3 / 86400, 0.25, 0.25, kMarch15 + 0.6,
+        {kMarch15 + 1, kMarch15 + 14.5 / 24, kMarch15 + 0.001 / 86400000, 0.25, 0.25, kMarch15,
          0.5},
-        // 23:59:59.6 shows as the next midnight: still no time of day.
-        {kMarch15 + 2, kMarch15 + 2, kMarch15 + (86400 - 0.4) / 86400, 0.5, kMarch15, kMarch15, 2},
+        {kMarch15 + 2, kMarch15 + 2, kMarch15 + 2, 0.5, kMarch15, kMarch15 + (86400 - 0.4) / 86400,
+         2},
     };
     int r = 1;
     for (const auto& row : rows) {
@@ -126,7 +128,7 @@ TEST_F(ColumnStructureTest, DateColumnsWithATimeOfDayBecomeDateTimeAndTimesChara
     EXPECT_EQ(std::string(table->types.begin(), table->types.end()), "DDDCDDC");
     InferColumnStructure();
     EXPECT_EQ(std::string(table->types.begin(), table->types.end()), "DTDCCTC");
-    // 'T': the longest text ("03/15/2024 14:30:00", "3/15/2024 02:24:00 PM"); a date column
+    // 'T': the longest text ("03/15/2024 14:30:00", "3/16/2024 12:00:00 AM"); a date column
     // that met a time measures its texts from the first row ("03/15/2024").
     EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{8, 19, 8, 8, 10, 21, 8}));
 }
