@@ -279,8 +279,18 @@ void InferColumnStructure() {
         }
     }
     for (std::size_t c = 0; c < columns; ++c) {
-        if (Kept(table->widthSet, c))
+        if (Kept(table->widthSet, c)) {
+            // Measured decimals fit a width the user gave, beside the longest integer part,
+            // so that the field stays well formed (fewer decimals than its width).
+            if (table->types[c] == 'N' && !Kept(table->decimalsSet, c)) {
+                const std::size_t room = table->widths[c] > integerPart[c] + 1
+                                             ? table->widths[c] - integerPart[c] - 1
+                                             : 0;
+                if (table->decimals[c] > room)
+                    table->decimals[c] = static_cast<std::uint8_t>(room);
+            }
             continue;
+        }
         if (table->types[c] == 'N') {
             const std::size_t decimals = table->decimals[c];
             const std::size_t needed = integerPart[c] + (decimals != 0 ? 1 + decimals : 0);

@@ -96,11 +96,11 @@ TEST_F(TypeListTest, TheMeasurementKeepsWhatTheEntriesSet) {
             ApplyTypeEntry(entry, column);
     }
     InferColumnStructure();
-    // The probe's width 20 of a numeric column is measured over again only where the entry
-    // gives none; Flag stays 'C' as its entry says, though it holds only T and F.
+    // Flag stays 'C' as its entry says, though it holds only T and F. Qty's decimals are
+    // measured within its width 8: beside 2469135 none fit.
     EXPECT_EQ(std::string(table->types.begin(), table->types.end()), "NCNC");
     EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{10, 3, 8, 1}));
-    EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{2, 0, 5, 0}));
+    EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{2, 0, 0, 0}));
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(ColumnStructureTest, WhatTheUserSetIsKeptAndOnlyTheRestMeasured) {
     const char* const flags[] = {"T", "F", "T"};
     for (int r = 1; r <= 3; ++r) {
         const double price = prices[r - 1];
-        sheet.Num(r, 0, price).Num(r, 1, price).Num(r, 2, price);
+        sheet.Num(r, 0, price).Num(r, 1, price).Num(r, 2, price / 1e6);
         sheet.Str(r, 3, codes[r - 1]).Str(r, 4, flags[r - 1]);
         sheet.Str(r, 5, r == 2 ? std::string(300, 'x') : "short");
         sheet.Num(r, 6, kMarch15 + 0.5, 22).Num(r, 7, kMarch15 + r, 14);
@@ -158,10 +158,11 @@ TEST_F(ColumnStructureTest, WhatTheUserSetIsKeptAndOnlyTheRestMeasured) {
     InferColumnStructure();
     EXPECT_EQ(std::string(table->types.begin(), table->types.end()), "NNNCCCDTN");
     // Price N10.2 and Code C3 exactly as given; Cents .2 takes the width its integer parts
-    // need at two decimals (1234567.89); Wide 6 takes the decimals (3.14159). A 'C' column
-    // the user named stays 'C', neither 'L' nor 'M'; a 'T' measures its date-only texts.
+    // need at two decimals (1234567.89); Wide 6 takes as many decimals as fit its width
+    // beside 1.234567891 (4 of the 11 of 0.00000314159). A 'C' column the user named stays
+    // 'C', neither 'L' nor 'M'; a 'T' measures its date-only texts.
     EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{10, 10, 6, 3, 1, 254, 8, 10, 13}));
-    EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{2, 2, 5, 0, 0, 0, 0, 0, 5}));
+    EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{2, 2, 4, 0, 0, 0, 0, 0, 5}));
 }
 
 TEST_F(ColumnStructureTest, NumbersInExponentFormCountTheirPlainDigits) {
