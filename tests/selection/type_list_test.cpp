@@ -22,6 +22,7 @@ TEST_F(TypeListTest, ParsesEntries) {
         {"Price:N10.2", TypeEntryParse::kEntry, "Price", 'N', 10, 2},
         {"Code:C20", TypeEntryParse::kEntry, "Code", 'C', 20, 0},
         {"Flag:L", TypeEntryParse::kEntry, "Flag", 'L', 0, 0},
+        {"When:T19", TypeEntryParse::kEntry, "When", 'T', 19, 0},
         {"Amount:N,.3", TypeEntryParse::kEntry, "Amount", 'N', 0, 3},
         {"Qty:N8", TypeEntryParse::kEntry, "Qty", 'N', 8, kDecimalsUnset},  // measured later
         {"Qty:N8.0", TypeEntryParse::kEntry, "Qty", 'N', 8, 0},
