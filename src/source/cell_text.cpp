@@ -56,8 +56,8 @@ void AppendClock(std::string& out, const DateParts& p, bool twelveHour) {
         out += p.hour < 12 ? " AM" : " PM";
 }
 
-// What printf's "%.<precision>f" prints, without its cost: every number cell of a conversion
-// passes through here, and the shortest-digit conversion is several times faster.
+// What printf's "%.<precision>f" prints, without its cost: whole numbers, percentages and
+// zero-padded codes of every conversion pass through here.
 void Fixed(std::string& out, double value, int precision) {
     if (!std::isfinite(value)) {
         Printf(out, "%.*f", precision, value);  // nan / inf spelt as printf spells them
