@@ -38,9 +38,56 @@ void PlaceText(std::string& record, const DbfField& field, std::string_view byte
     record.replace(field.offset, n, bytes.substr(0, n));
 }
 
+namespace {
+
+// "1.5E+20" as "150000000000000000000", "-2.5E-21" as "-0.0000000000000000000025": a field
+// holds no exponent. Any other text is returned as it is.
+std::string PlainDigits(const std::string& text) {
+    const std::size_t e = text.find('E');
+    if (e == std::string::npos || e + 2 >= text.size() ||
+        (text[e + 1] != '+' && text[e + 1] != '-'))
+        return text;
+    const std::size_t sign = text[0] == '-' ? 1 : 0;
+    std::string digits;
+    std::size_t point = 0;  // digits before the mantissa's '.'
+    bool dot = false;
+    for (std::size_t i = sign; i < e; ++i) {
+        if (text[i] == '.' && !dot) {
+            dot = true;
+        } else if (text[i] >= '0' && text[i] <= '9') {
+            digits.push_back(text[i]);
+            point += dot ? 0 : 1;
+        } else {
+            return text;
+        }
+    }
+    long exponent = 0;
+    for (std::size_t i = e + 2; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9' || exponent > 400)
+            return text;
+        exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (digits.empty())
+        return text;
+    const long at = static_cast<long>(point) + (text[e + 1] == '-' ? -exponent : exponent);
+    std::string plain(sign, '-');
+    if (at <= 0) {
+        plain += "0." + std::string(static_cast<std::size_t>(-at), '0') + digits;
+    } else if (static_cast<std::size_t>(at) >= digits.size()) {
+        plain += digits + std::string(static_cast<std::size_t>(at) - digits.size(), '0');
+    } else {
+        plain += digits.substr(0, static_cast<std::size_t>(at)) + "." +
+                 digits.substr(static_cast<std::size_t>(at));
+    }
+    return plain;
+}
+
+}  // namespace
+
 std::string NumberText(std::string text, int decimals) {
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
+    text = PlainDigits(text);
     const std::size_t dot = text.find('.');
     if (dot == std::string::npos)
         return text;

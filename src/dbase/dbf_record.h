@@ -22,9 +22,9 @@ std::string EncodeToWidth(std::string_view utf8, std::size_t width, const std::s
 // characters whole).
 void PlaceText(std::string& record, const DbfField& field, std::string_view bytes);
 
-// The text an N field shows for a cell text: trailing blanks removed; with 0 decimals cut at
-// the first '.', otherwise after `decimals` digits past the '.'. Nothing is rounded, missing
-// decimals are not added.
+// The text an N field shows for a cell text: trailing blanks removed, an exponent form
+// (1.5E+20) laid out in plain digits; with 0 decimals cut at the first '.', otherwise after
+// `decimals` digits past the '.'. Nothing is rounded, missing decimals are not added.
 std::string NumberText(std::string text, int decimals);
 // Whether a text is a number an N field can hold: an optional sign, digits, and an optional
 // '.' with more digits ("-3", "1.5", "0.", ".5"), after optional leading blanks.

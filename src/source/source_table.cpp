@@ -39,6 +39,8 @@ void ResetColumnArrays(SourceTable& table, std::int32_t count) {
     table.decimals.assign(n, 0);
     table.types.assign(n, 'C');
     table.widthSet.assign(n, 0);
+    table.decimalsSet.assign(n, 0);
+    table.typeSet.assign(n, 0);
     settings.columnOrder.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         settings.columnOrder[i] = static_cast<std::int32_t>(i);
@@ -59,7 +61,8 @@ bool RowZeroIsHeader(const OpenBook& openBook) {
     return true;
 }
 
-// The type probe on one row: numbers make 'N' columns, dates 'D' columns of width 8.
+// The type probe on one row: numbers make 'N' columns, dates 'D' columns of width 8. A time
+// without a date is no date: its column stays 'C'.
 void ProbeTypes(SourceTable& table, std::int32_t probeRow, Measure rules, bool percentRule) {
     const OpenBook& openBook = *table.openBook;
     const Sheet& sheet = *openBook.sheet;
@@ -69,8 +72,11 @@ void ProbeTypes(SourceTable& table, std::int32_t probeRow, Measure rules, bool p
             continue;
         const std::size_t c = static_cast<std::size_t>(j);
         if (sheet.IsDate(probeRow, j)) {
-            table.types[c] = 'D';
-            table.widths[c] = 8;
+            const DateForm form = CellDateForm(openBook, probeRow, j);
+            if (form == DateForm::kDate || form == DateForm::kDateTime) {
+                table.types[c] = 'D';
+                table.widths[c] = 8;
+            }
             continue;
         }
         table.types[c] = 'N';
@@ -146,6 +152,8 @@ void ForgetMeasurement(SourceTable& table) {
     table.decimals.clear();
     table.types.clear();
     table.widthSet.clear();
+    table.decimalsSet.clear();
+    table.typeSet.clear();
     table.sourceColumnNames.Clear();
 }
 

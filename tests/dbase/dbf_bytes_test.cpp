@@ -272,8 +272,16 @@ TEST(DbfRecordTest, PlacesValuesAtTheirOffsets) {
         int fits;
     };
     const NumberCase numbers[] = {
-        {"3.14159", 2, 8, "    3.14", 1}, {"12.7", 0, 5, "   12", 1},   {"2.5", 3, 5, "  2.5", 1},
-        {"-3  ", 1, 3, " -3", 1},         {"123456", 0, 5, "*****", 0}, {"1.", 2, 3, " 1.", 1},
+        {"3.14159", 2, 8, "    3.14", 1},
+        {"12.7", 0, 5, "   12", 1},
+        {"2.5", 3, 5, "  2.5", 1},
+        {"-3  ", 1, 3, " -3", 1},
+        {"123456", 0, 5, "*****", 0},
+        {"1.", 2, 3, " 1.", 1},
+        // Exponent forms are laid out in plain digits.
+        {"1.5E+9", 0, 10, "1500000000", 1},
+        {"-2.5E-21", 2, 5, "-0.00", 1},
+        {"1E+21", 0, 8, "********", 0},
     };
     for (const NumberCase& c : numbers) {
         field.width = static_cast<std::uint8_t>(c.width);
