@@ -4,6 +4,10 @@
 
 #include <sys/stat.h>
 
+#if TABRIX_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 
@@ -31,7 +35,75 @@ std::string LibzipText(int code) {
     return text;
 }
 
+// Compressed bytes read from the archive per refill of the inflater.
+constexpr std::size_t kCompressedChunk = 256 * 1024;
+
 }  // namespace
+
+#if TABRIX_HAVE_ISAL
+struct ZipPart::Inflater {
+    inflate_state state;
+    std::unique_ptr<std::uint8_t[]> input{new std::uint8_t[kCompressedChunk]};
+    bool inputDone = false;
+    bool finished = false;
+    bool checkCrc = false;
+    bool checkSize = false;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+};
+
+long ZipPart::Inflate(char* buffer, std::size_t size) {
+    Inflater& z = *inflater_;
+    if (z.finished || size == 0)
+        return 0;
+    if (size > (1u << 30))
+        size = 1u << 30;
+    z.state.next_out = reinterpret_cast<std::uint8_t*>(buffer);
+    z.state.avail_out = static_cast<std::uint32_t>(size);
+    while (z.state.avail_out > 0) {
+        if (z.state.avail_in == 0 && !z.inputDone) {
+            zip_int64_t n = zip_fread(file_, z.input.get(), kCompressedChunk);
+            if (n < 0) {
+                error_ = zip_file_strerror(file_);
+                return -1;
+            }
+            z.inputDone = n == 0;
+            z.state.next_in = z.input.get();
+            z.state.avail_in = static_cast<std::uint32_t>(n);
+        }
+        int status = isal_inflate(&z.state);
+        if (status != ISAL_DECOMP_OK) {
+            error_ = "the compressed data is damaged";
+            return -1;
+        }
+        if (z.state.block_state == ISAL_BLOCK_FINISH) {
+            z.finished = true;
+            break;
+        }
+        if (z.inputDone && z.state.avail_in == 0 && z.state.avail_out > 0) {
+            error_ = "the compressed data ends early";
+            return -1;
+        }
+    }
+    const std::size_t produced = size - z.state.avail_out;
+    if (z.finished) {
+        const std::uint64_t total = done_ + produced;
+        if ((z.checkSize && total != z.size) || (z.checkCrc && z.state.crc != z.crc)) {
+            error_ = "the part does not match its size or checksum (damaged)";
+            return -1;
+        }
+    }
+    return static_cast<long>(produced);
+}
+#else
+struct ZipPart::Inflater {};
+
+long ZipPart::Inflate(char*, std::size_t) {
+    return -1;
+}
+#endif
+
+ZipPart::ZipPart() = default;
 
 ZipPart::~ZipPart() {
     if (file_)
@@ -41,9 +113,10 @@ ZipPart::~ZipPart() {
 long ZipPart::Read(char* buffer, std::size_t size) {
     if (file_ == nullptr)
         return -1;
-    zip_int64_t n = zip_fread(file_, buffer, size);
+    zip_int64_t n = inflater_ ? Inflate(buffer, size) : zip_fread(file_, buffer, size);
     if (n < 0) {
-        error_ = zip_file_strerror(file_);
+        if (!inflater_)
+            error_ = zip_file_strerror(file_);
         return -1;
     }
     done_ += static_cast<std::uint64_t>(n);
@@ -172,7 +245,22 @@ int ZipArchive::OpenPart(std::string_view name, ZipPart* part, std::string* erro
                  std::to_string(st.comp_size) + " compressed (a zip bomb?)";
         return 0;
     }
-    zip_file_t* file = zip_fopen_index(archive_, it->second, 0);
+    std::unique_ptr<ZipPart::Inflater> inflater;
+#if TABRIX_HAVE_ISAL
+    // A deflated part that is not encrypted is inflated here from its compressed bytes.
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
+        (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE)) {
+        inflater = std::make_unique<ZipPart::Inflater>();
+        isal_inflate_init(&inflater->state);
+        inflater->state.crc_flag = ISAL_GZIP_NO_HDR;
+        inflater->checkCrc = (st.valid & ZIP_STAT_CRC) != 0;
+        inflater->crc = st.crc;
+        inflater->checkSize = (st.valid & ZIP_STAT_SIZE) != 0;
+        inflater->size = st.size;
+    }
+#endif
+    zip_file_t* file =
+        zip_fopen_index(archive_, it->second, inflater ? ZIP_FL_COMPRESSED : 0);
     if (file == nullptr) {
         *error = zip_strerror(archive_);
         return 0;
@@ -180,6 +268,7 @@ int ZipArchive::OpenPart(std::string_view name, ZipPart* part, std::string* erro
     if (part->file_)
         zip_fclose(part->file_);
     part->file_ = file;
+    part->inflater_ = std::move(inflater);
     part->limit_ = limit;
     part->done_ = 0;
     part->error_.clear();

@@ -2,13 +2,16 @@
 // at open time (normalised: ASCII lower case, '/' separators, no leading '/'), so part lookups
 // never scan the directory.
 //
-// A part is read as a stream in caller-sized pieces and is never held whole. Inflation is
+// A part is read as a stream in caller-sized pieces and is never held whole. Deflated parts are
+// inflated by ISA-L where the build has it (several times zlib's speed; the part's CRC-32 and
+// size are checked at its end as libzip would), by libzip's zlib otherwise. Inflation is
 // bounded: a part whose declared or actual size passes 4 GiB, or a thousand times its
 // compressed size, is refused (a zip bomb), before or while it is read.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,7 +26,7 @@ class ZipArchive;
 // One open part. Read returns the bytes read (0 at the end) or -1 on failure, with Error() set.
 class ZipPart {
   public:
-    ZipPart() = default;
+    ZipPart();
     ZipPart(const ZipPart&) = delete;
     ZipPart& operator=(const ZipPart&) = delete;
     ~ZipPart();
@@ -33,7 +36,11 @@ class ZipPart {
 
   private:
     friend class ZipArchive;
+    struct Inflater;  // ISA-L's state, when it inflates this part
+    long Inflate(char* buffer, std::size_t size);
+
     zip_file* file_ = nullptr;
+    std::unique_ptr<Inflater> inflater_;
     std::uint64_t limit_ = 0;
     std::uint64_t done_ = 0;
     std::string error_;
