@@ -1,7 +1,9 @@
 #include "spreadsheet/xlsx/row_runs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -10,6 +12,7 @@
 
 #include "platform/worker_threads.h"
 #include "spreadsheet/sheet_store.h"
+#include "spreadsheet/xlsx/row_scanner.h"
 #include "spreadsheet/xlsx/row_splitter.h"
 #include "spreadsheet/xlsx/worksheet_handler.h"
 #include "spreadsheet/xlsx/xml_stream.h"
@@ -62,6 +65,39 @@ bool SplittableStart(const char* data, std::size_t size) {
     return value == "utf-8" || value == "utf8" || value == "us-ascii";
 }
 
+// The text of one run of rows, in a buffer the inflater can write into without clearing it.
+struct RunText {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+
+    void Reserve(std::size_t wanted) {
+        if (wanted <= capacity)
+            return;
+        std::size_t grown = capacity ? capacity * 2 : 4096;
+        if (grown < wanted)
+            grown = wanted;
+        std::unique_ptr<char[]> bigger(new char[grown]);
+        if (size)
+            std::memcpy(bigger.get(), data.get(), size);
+        data.swap(bigger);
+        capacity = grown;
+    }
+    void Append(const char* bytes, std::size_t n) {
+        Reserve(size + n);
+        std::memcpy(data.get() + size, bytes, n);
+        size += n;
+    }
+};
+
+// How the runs of a part are cut: exactly, by the splitter, or at the last row end tag of a
+// buffer, which holds only while no run has markup that could hide an element boundary.
+enum class Cuts { kExact, kAtRowEnds };
+
+// What ReadParallel returns besides 1 and 0.
+constexpr int kOneParser = -1;
+constexpr int kCutExactly = -2;
+
 // Runs of rows parsed on worker threads, each into a builder of its own; the results are
 // appended to the sheet in part order as they complete, so memory stays bounded by the runs in
 // flight.
@@ -88,22 +124,30 @@ class ParallelRows : public RowSplitter::Sink {
     }
 
     int Rows(const char* data, std::size_t size) override {
-        run_.append(data, size);
+        run_.Append(data, size);
         return 1;
     }
 
     int EndRun(long firstLine) override {
+        RunText text;
+        std::swap(text, run_);
+        return Submit(std::move(text), Cuts::kExact, splitterLines_ ? firstLine : 0);
+    }
+
+    // Queues a run whose rows begin on `firstLine` (0: right after the run before).
+    int Submit(RunText text, Cuts cuts, long firstLine) {
         // Keep a bounded number of runs in flight: merge the oldest first when full.
         while (submitted_ - merged_ >= 2 * workers_) {
             if (!MergeHead(true))
                 break;
         }
-        if (!error_.empty())
+        if (!error_.empty() || restart_)
             return 0;
         auto job = std::make_unique<Job>(like_);
         job->index = submitted_;
         job->firstLine = firstLine;
-        job->text.swap(run_);
+        job->cuts = cuts;
+        job->text = std::move(text);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             queue_.push_back(std::move(job));
@@ -116,31 +160,72 @@ class ParallelRows : public RowSplitter::Sink {
         }
         while (MergeHead(false)) {
         }
-        return error_.empty();
+        return error_.empty() && !restart_;
     }
 
     // Waits for every run and appends the rest. Returns 1, or 0 with Error().
     int Finish() {
         while (MergeHead(true)) {
         }
-        return error_.empty();
+        return error_.empty() && !restart_;
     }
 
     bool DependsOnPrevious() const { return depends_; }
+    // A run cut at a row end tag held markup that could hide element boundaries.
+    bool MustCutExactly() const { return restart_; }
     const std::string& Error() const { return error_; }
 
   private:
     struct Job {
         explicit Job(const SheetBuilder& like) : builder(like.Empty()) {}
         std::size_t index = 0;
-        long firstLine = 1;
-        std::string text;
+        long firstLine = 0;
+        long lines = 0;  // line breaks in the run
+        Cuts cuts = Cuts::kExact;
+        RunText text;
         SheetBuilder builder;
         bool done = false;
         bool ok = false;
         bool depends = false;
-        std::string error;
+        bool restart = false;
+        long errorLine = 0;  // counted from the run's first line
+        std::string cause;
     };
+
+    void Parse(Job& job) {
+        const char* text = job.text.data.get();
+        const std::size_t size = job.text.size;
+        job.lines = static_cast<long>(std::count(text, text + size, '\n'));
+        RowScan scan;
+        {
+            WorksheetHandler handler(shared_, date1904_, &job.builder, job.index == 0);
+            scan = ScanRows(text, size, handler);
+            if (scan == RowScan::kDone) {
+                job.ok = true;
+                job.depends = handler.DependsOnPrevious();
+                return;
+            }
+        }
+        // Where the runs were cut at row end tags, expat may only read this one when its
+        // elements are whole: otherwise the cut itself may be wrong.
+        if (job.cuts == Cuts::kAtRowEnds &&
+            (scan == RowScan::kStructure || !WholeElements(text, size))) {
+            job.restart = true;
+            return;
+        }
+        job.builder = like_.Empty();
+        WorksheetHandler handler(shared_, date1904_, &job.builder, job.index == 0);
+        XmlParser parser(handler, name_, 1);
+        static const char kOpen[] = "<sheetData>";
+        static const char kClose[] = "</sheetData>";
+        job.ok = parser.Feed(kOpen, sizeof kOpen - 1, false) && parser.Feed(text, size, false) &&
+                 parser.Feed(kClose, sizeof kClose - 1, true);
+        if (!job.ok) {
+            job.errorLine = parser.ErrorLine();
+            job.cause = parser.ErrorCause();
+        }
+        job.depends = handler.DependsOnPrevious();
+    }
 
     void Work() {
         for (;;) {
@@ -152,17 +237,8 @@ class ParallelRows : public RowSplitter::Sink {
                     return;
                 job = queue_[next_++].get();
             }
-            WorksheetHandler handler(shared_, date1904_, &job->builder, job->index == 0);
-            XmlParser parser(handler, name_, job->firstLine);
-            static const char kOpen[] = "<sheetData>";
-            static const char kClose[] = "</sheetData>";
-            job->ok = parser.Feed(kOpen, sizeof kOpen - 1, false) &&
-                      parser.Feed(job->text.data(), job->text.size(), false) &&
-                      parser.Feed(kClose, sizeof kClose - 1, true);
-            if (!job->ok)
-                job->error = parser.Error();
-            job->depends = handler.DependsOnPrevious();
-            std::string().swap(job->text);
+            Parse(*job);
+            job->text = RunText();
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 job->done = true;
@@ -190,13 +266,19 @@ class ParallelRows : public RowSplitter::Sink {
             --next_;
             ++merged_;
         }
-        if (!error_.empty())
+        // A run that casts doubt on the cuts outweighs any failure: the exact read decides.
+        if (job->restart)
+            restart_ = true;
+        if (!error_.empty() || restart_)
             return 1;  // after a failure, only drain
+        const long firstLine = job->firstLine > 0 ? job->firstLine : nextLine_;
+        nextLine_ = firstLine + job->lines;
         if (job->depends) {
             depends_ = true;
             error_ = "rows without numbers";
         } else if (!job->ok) {
-            error_ = job->error;
+            error_ = name_ + " line " + std::to_string(firstLine - 1 + job->errorLine) + ": " +
+                     job->cause;
         } else if (!sheet_->Append(std::move(job->builder))) {
             error_ = name_ + ": too much text in the sheet";
         }
@@ -214,6 +296,14 @@ class ParallelRows : public RowSplitter::Sink {
         threads_.clear();
     }
 
+  public:
+    // The line the first run begins on, when the runs are cut at row end tags.
+    void SetFirstLine(long line) {
+        nextLine_ = line;
+        splitterLines_ = false;
+    }
+
+  private:
     std::string name_;
     const StringPool& shared_;
     bool date1904_;
@@ -229,15 +319,33 @@ class ParallelRows : public RowSplitter::Sink {
     std::size_t next_ = 0;                    // the first queued run no worker took yet
     std::size_t submitted_ = 0;
     std::size_t merged_ = 0;
+    long nextLine_ = 1;
     bool stop_ = false;
     bool depends_ = false;
-    std::string run_;
+    bool restart_ = false;
+    bool splitterLines_ = true;  // runs from the splitter begin where it says
+    RunText run_;
     std::string error_;
 };
 
-// 1 when read, 0 on failure (*error set), -1 when the part is better read by one parser.
+// The outcome of a read once the inflate is done or stopped: 1, 0 with *error, kOneParser or
+// kCutExactly.
+int Outcome(ParallelRows& rows, XmlParser& outer, bool finished, std::string* error) {
+    if (rows.Finish() && finished && outer.Feed(nullptr, 0, true))
+        return 1;
+    rows.Finish();
+    if (rows.MustCutExactly())
+        return kCutExactly;
+    if (rows.DependsOnPrevious())
+        return kOneParser;
+    *error = !rows.Error().empty() ? rows.Error() : outer.Error();
+    return 0;
+}
+
+// 1 when read, 0 on failure (*error set), kOneParser when the part is better read by one parser,
+// kCutExactly when runs cut at row end tags cannot be trusted for this part.
 int ReadParallel(ZipArchive& archive, std::string_view part, const StringPool& shared,
-                 bool date1904, SheetBuilder* builder, std::string* error) {
+                 bool date1904, SheetBuilder* builder, Cuts cuts, std::string* error) {
     std::string name(part);
     ZipPart zip;
     std::string why;
@@ -252,34 +360,74 @@ int ReadParallel(ZipArchive& archive, std::string_view part, const StringPool& s
         return 0;
     }
     if (!SplittableStart(buffer.get(), static_cast<std::size_t>(n)))
-        return -1;
+        return kOneParser;
 
     WorksheetHandler outerHandler(shared, date1904, builder);
     XmlParser outer(outerHandler, name);
     ParallelRows rows(name, shared, date1904, builder, *builder, &outer);
     RowSplitter splitter(rows, runBytes, kMaxRunBytes);
+    if (cuts == Cuts::kAtRowEnds)
+        splitter.StopWhenRowsStart();
     for (;;) {
         if (!splitter.Feed(buffer.get(), static_cast<std::size_t>(n))) {
             if (splitter.TooLong())
-                return -1;
-            break;
+                return kOneParser;
+            return Outcome(rows, outer, false, error);
         }
+        if (splitter.RowsStarted())
+            break;
         n = zip.Read(buffer.get(), kReadChunk);
         if (n < 0) {
             *error = name + ": " + zip.Error();
             return 0;
         }
         if (n == 0) {
-            if (splitter.Finish() && rows.Finish() && outer.Feed(nullptr, 0, true))
-                return 1;
-            break;
+            bool finished = splitter.Finish();
+            return Outcome(rows, outer, finished, error);
         }
     }
-    rows.Finish();
-    if (rows.DependsOnPrevious())
-        return -1;
-    *error = !rows.Error().empty() ? rows.Error() : outer.Error();
-    return 0;
+
+    // The rows, inflated straight into the run buffers and cut after the last row end tag of
+    // each; what follows the last cut goes through the splitter, which finds the part's end.
+    rows.SetFirstLine(splitter.Line());
+    RunText run;
+    const std::size_t rest = static_cast<std::size_t>(n) - splitter.RowsAt();
+    run.Reserve(runBytes + kReadChunk);
+    run.Append(buffer.get() + splitter.RowsAt(), rest);
+    buffer.reset();
+    for (;;) {
+        if (run.size >= runBytes) {
+            const std::size_t cut = LastRowEnd(run.data.get(), run.size);
+            if (cut > 0) {
+                RunText next;
+                next.Reserve(runBytes + kReadChunk);
+                next.Append(run.data.get() + cut, run.size - cut);
+                run.size = cut;
+                if (!rows.Submit(std::move(run), Cuts::kAtRowEnds, 0))
+                    return Outcome(rows, outer, false, error);
+                run = std::move(next);
+                continue;
+            }
+            if (run.size > kMaxRunBytes)
+                return kCutExactly;
+        }
+        run.Reserve(run.size + kReadChunk);
+        n = zip.Read(run.data.get() + run.size, run.capacity - run.size);
+        if (n < 0) {
+            rows.Finish();
+            *error = name + ": " + zip.Error();
+            return 0;
+        }
+        if (n == 0)
+            break;
+        run.size += static_cast<std::size_t>(n);
+    }
+    RowSplitter tail(rows, runBytes, kMaxRunBytes);
+    tail.ContinueRowsOf(splitter);
+    bool finished = tail.Feed(run.data.get(), run.size) && tail.Finish();
+    if (!finished && tail.TooLong())
+        return kOneParser;
+    return Outcome(rows, outer, finished, error);
 }
 
 }  // namespace
@@ -293,9 +441,16 @@ int ReadRowRuns(ZipArchive& archive, std::string_view part, const StringPool& sh
                 bool date1904, SheetBuilder* builder, std::string* error) {
     if (Workers() == 0 || archive.PartSize(part) < 4 * runBytes)
         return -1;
-    int read = ReadParallel(archive, part, sharedStrings, date1904, builder, error);
-    if (read < 0)
+    int read =
+        ReadParallel(archive, part, sharedStrings, date1904, builder, Cuts::kAtRowEnds, error);
+    if (read == kCutExactly) {
+        *builder = builder->Empty();
+        read = ReadParallel(archive, part, sharedStrings, date1904, builder, Cuts::kExact, error);
+    }
+    if (read < 0) {
         *builder = builder->Empty();  // the caller starts over with one parser
+        return -1;
+    }
     return read;
 }
 

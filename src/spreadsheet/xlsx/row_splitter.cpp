@@ -188,6 +188,11 @@ int RowSplitter::Feed(const char* data, std::size_t size) {
                             depth_ = 0;
                             inRows_ = true;
                             state_ = kText;
+                            if (stopAtRows_) {
+                                rowsStarted_ = true;
+                                rowsAt_ = static_cast<std::size_t>(p + 1 - data);
+                                return 1;
+                            }
                             break;
                         }
                         ++depth_;

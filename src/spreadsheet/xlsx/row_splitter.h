@@ -37,6 +37,21 @@ class RowSplitter {
 
     bool TooLong() const { return tooLong_; }
 
+    // Makes Feed return as soon as sheetData's start tag has gone to Outer(): RowsStarted()
+    // then says so and RowsAt() is the offset in the piece fed where the rows begin.
+    void StopWhenRowsStart() { stopAtRows_ = true; }
+    bool RowsStarted() const { return rowsStarted_; }
+    std::size_t RowsAt() const { return rowsAt_; }
+    // Makes a new splitter go on where such a stop left off: inside sheetData's content, at
+    // the document depth and on the line the stopped one reached.
+    void ContinueRowsOf(const RowSplitter& stopped) {
+        inRows_ = true;
+        depth_ = 0;
+        outerDepth_ = stopped.outerDepth_;
+        line_ = stopped.line_;
+    }
+    long Line() const { return line_; }
+
   private:
     enum State {
         kText,
@@ -71,6 +86,9 @@ class RowSplitter {
     long runLine_ = 1;
     bool runOpen_ = false;
     bool tooLong_ = false;
+    bool stopAtRows_ = false;
+    bool rowsStarted_ = false;
+    std::size_t rowsAt_ = 0;
 };
 
 }  // namespace tabrix

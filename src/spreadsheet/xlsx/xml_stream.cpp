@@ -121,9 +121,9 @@ XmlParser::~XmlParser() {
 
 int XmlParser::Fail(const std::string& cause) {
     auto parser = static_cast<XML_Parser>(parser_);
-    error_ = name_ + " line " +
-             std::to_string(firstLine_ - 1 + static_cast<long>(XML_GetCurrentLineNumber(parser))) +
-             ": " + cause;
+    errorLine_ = firstLine_ - 1 + static_cast<long>(XML_GetCurrentLineNumber(parser));
+    errorCause_ = cause;
+    error_ = name_ + " line " + std::to_string(errorLine_) + ": " + cause;
     return 0;
 }
 

@@ -70,6 +70,9 @@ class XmlParser {
     // with Error() set; after a failure every call fails.
     int Feed(const char* data, std::size_t size, bool last);
     const std::string& Error() const { return error_; }
+    // The failure's line (counted from firstLine) and cause, the parts of Error().
+    long ErrorLine() const { return errorLine_; }
+    const std::string& ErrorCause() const { return errorCause_; }
 
   private:
     int Fail(const std::string& cause);
@@ -81,6 +84,8 @@ class XmlParser {
     void* context_ = nullptr;  // the callbacks' state
     long silent_ = 0;
     std::string error_;
+    long errorLine_ = 0;
+    std::string errorCause_;
 };
 
 // Parses `partName` from `archive`; returns 1, or 0 with *error = "<part> line N: <cause>".

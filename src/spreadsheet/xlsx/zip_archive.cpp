@@ -259,8 +259,7 @@ int ZipArchive::OpenPart(std::string_view name, ZipPart* part, std::string* erro
         inflater->size = st.size;
     }
 #endif
-    zip_file_t* file =
-        zip_fopen_index(archive_, it->second, inflater ? ZIP_FL_COMPRESSED : 0);
+    zip_file_t* file = zip_fopen_index(archive_, it->second, inflater ? ZIP_FL_COMPRESSED : 0);
     if (file == nullptr) {
         *error = zip_strerror(archive_);
         return 0;
