@@ -54,9 +54,10 @@ std::size_t Utf8Char(const unsigned char* p, const unsigned char* end) {
     return 0;
 }
 
-// The character a predefined entity at p ("&amp;" ...) stands for, with its length; 0 for any
-// other reference.
-char Entity(const char* p, const char* end, std::size_t* length) {
+// The UTF-8 bytes a reference at p stands for ("&amp;" and the other four predefined
+// entities, "&#220;", "&#xDC;"), written to out, with the reference's length in *length;
+// 0 for a reference the scanner does not read (another entity, a character XML excludes).
+std::size_t Reference(const char* p, const char* end, char out[4], std::size_t* length) {
     static const struct {
         const char* text;
         std::size_t length;
@@ -66,11 +67,59 @@ char Entity(const char* p, const char* end, std::size_t* length) {
                      {"&gt;", 4, '>'},
                      {"&quot;", 6, '"'},
                      {"&apos;", 6, '\''}};
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    if (left >= 4 && p[1] == '#') {
+        const bool hex = p[2] == 'x';
+        std::size_t i = hex ? 3 : 2;
+        unsigned long code = 0;
+        const std::size_t first = i;
+        for (; i < left && i < first + 8; ++i) {
+            const char c = p[i];
+            int digit;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                break;
+            code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+        }
+        if (i == first || i >= left || p[i] != ';')
+            return 0;
+        const bool valid = code == 0x9 || code == 0xA || code == 0xD ||
+                           (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
+                           (code >= 0x10000 && code <= 0x10FFFF);
+        if (!valid)
+            return 0;
+        *length = i + 1;
+        if (code < 0x80) {
+            out[0] = static_cast<char>(code);
+            return 1;
+        }
+        if (code < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (code >> 6));
+            out[1] = static_cast<char>(0x80 | (code & 0x3F));
+            return 2;
+        }
+        if (code < 0x10000) {
+            out[0] = static_cast<char>(0xE0 | (code >> 12));
+            out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (code & 0x3F));
+            return 3;
+        }
+        out[0] = static_cast<char>(0xF0 | (code >> 18));
+        out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (code & 0x3F));
+        return 4;
+    }
     for (const auto& e : kEntities) {
-        if (static_cast<std::size_t>(end - p) >= e.length &&
-            std::memcmp(p, e.text, e.length) == 0) {
+        if (left >= e.length && std::memcmp(p, e.text, e.length) == 0) {
             *length = e.length;
-            return e.value;
+            out[0] = e.value;
+            return 1;
         }
     }
     return 0;
@@ -129,13 +178,14 @@ class Scanner {
                 p_ += n;
             } else if (c == '&') {
                 std::size_t length = 0;
-                char value = Entity(p_, end_, &length);
-                if (value == 0)
+                char value[4];
+                const std::size_t bytes = Reference(p_, end_, value, &length);
+                if (bytes == 0)
                     return RowScan::kDeclined;
                 if (want) {
                     if (p_ > from)
                         h_.Text(from, static_cast<int>(p_ - from));
-                    h_.Text(&value, 1);
+                    h_.Text(value, static_cast<int>(bytes));
                 }
                 p_ += length;
                 from = p_;
@@ -237,8 +287,8 @@ class Scanner {
             if (q == gap || count == kMaxAttrs)
                 return RowScan::kDeclined;  // attributes must be apart
             const char* attrEnd = Name(q);
-            if (attrEnd == nullptr || std::memchr(q, ':', static_cast<std::size_t>(attrEnd - q)))
-                return RowScan::kDeclined;  // a prefixed attribute: expat decides which wins
+            if (attrEnd == nullptr)
+                return RowScan::kDeclined;
             const std::size_t attrLength = static_cast<std::size_t>(attrEnd - q);
             for (int i = 0; i < count; ++i) {
                 if (nameLengths[i] == attrLength &&

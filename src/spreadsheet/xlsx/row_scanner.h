@@ -4,8 +4,8 @@
 // starts and ends, names without their prefix, the same attributes and the same character data.
 //
 // It takes only what it can read with certainty: tags with ASCII names (one prefix at most),
-// attribute values without references or line breaks, text with the five predefined entities,
-// valid UTF-8. Anything else (a reference it does not know, CDATA, a comment, a processing
+// attribute values without references or line breaks, text with the five predefined entities
+// and character references, valid UTF-8. Anything else (a reference it does not know, CDATA, a comment, a processing
 // instruction, a carriage return, a malformed tag, a handler failure, ...) makes it decline,
 // and the caller gives the run to expat, so behaviour never depends on which parser ran.
 #pragma once
