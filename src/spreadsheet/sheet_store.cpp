@@ -100,6 +100,34 @@ int SheetBuilder::AddBlank(std::uint32_t row, std::uint32_t col, std::uint32_t x
 int SheetBuilder::Append(SheetBuilder&& other) {
     if (!other.spill_.empty())
         other.MergeSpill();
+    if (!other.any_) {
+        other = other.Empty();
+        return 1;
+    }
+    // Rows that all come after this sheet's last one (runs of a part, in order) are copied
+    // whole: the cells in order, their own strings in one go.
+    if (!any_ || other.rows_.front().row > lastRow_) {
+        std::uint32_t firstString = 0;
+        if (!strings_.AddAll(other.strings_, &firstString))
+            return 0;
+        const std::uint32_t base = cells_.Size();
+        for (const RowStart& r : other.rows_)
+            rows_.push_back(RowStart{r.row, base + r.first});
+        const std::uint32_t count = other.cells_.Size();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            StoredCell cell = other.cells_[i];
+            if (cell.kind == StoredCell::kOwnString)
+                cell.value.index += firstString;
+            cells_.PushBack(cell);
+        }
+        lastRow_ = other.lastRow_;
+        lastCol_ = other.lastCol_;
+        maxRow_ = any_ ? std::max(maxRow_, other.maxRow_) : other.maxRow_;
+        maxCol_ = any_ ? std::max(maxCol_, other.maxCol_) : other.maxCol_;
+        any_ = true;
+        other = other.Empty();
+        return 1;
+    }
     for (std::size_t r = 0; r < other.rows_.size(); ++r) {
         std::uint32_t end =
             r + 1 < other.rows_.size() ? other.rows_[r + 1].first : other.cells_.Size();

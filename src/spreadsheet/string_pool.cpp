@@ -142,6 +142,22 @@ int StringPool::Add(std::string_view text, std::uint32_t* index) {
     return 1;
 }
 
+int StringPool::AddAll(const StringPool& other, std::uint32_t* first) {
+    const std::uint64_t total = std::uint64_t{entries_.size()} + other.entries_.size();
+    if (total > std::numeric_limits<std::uint32_t>::max())
+        return 0;
+    *first = static_cast<std::uint32_t>(entries_.size());
+    // The other pool's strings are already repaired: they are copied as they are.
+    for (const char* text : other.entries_) {
+        std::uint32_t length;
+        std::memcpy(&length, text - sizeof length, sizeof length);
+        char* at = Reserve(sizeof length + length + 1);
+        std::memcpy(at, text - sizeof length, sizeof length + length + 1);
+        entries_.push_back(at + sizeof length);
+    }
+    return 1;
+}
+
 std::size_t StringPool::MemoryUsed() const {
     std::size_t total = entries_.capacity() * sizeof(const char*);
     for (std::size_t size : blockSizes_)

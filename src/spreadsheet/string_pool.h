@@ -28,6 +28,10 @@ class StringPool {
     // a string is longer than 2 GiB.
     int Add(std::string_view text, std::uint32_t* index);
 
+    // Appends copies of every string of `other`, in order; *first receives the index the first
+    // of them gets. Returns 0, appending nothing, when the pool would pass its maximum.
+    int AddAll(const StringPool& other, std::uint32_t* first);
+
     // The string at `index` (which must be below Size()); `length` (optional) receives its byte
     // count.
     const char* Get(std::uint32_t index, std::size_t* length = nullptr) const {

@@ -170,6 +170,22 @@ class ParallelRows : public RowSplitter::Sink {
         return error_.empty() && !restart_;
     }
 
+    // A run buffer of at least `capacity` bytes, empty: one a finished run gave back when there
+    // is one (its pages are mapped already), else a new one.
+    RunText TakeBuffer(std::size_t capacity) {
+        RunText text;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!spare_.empty()) {
+                text = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        text.size = 0;
+        text.Reserve(capacity);
+        return text;
+    }
+
     bool DependsOnPrevious() const { return depends_; }
     // A run cut at a row end tag held markup that could hide element boundaries.
     bool MustCutExactly() const { return restart_; }
@@ -238,7 +254,7 @@ class ParallelRows : public RowSplitter::Sink {
                 job = queue_[next_++].get();
             }
             Parse(*job);
-            job->text = RunText();
+            GiveBack(std::move(job->text));
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 job->done = true;
@@ -285,6 +301,13 @@ class ParallelRows : public RowSplitter::Sink {
         return 1;
     }
 
+    void GiveBack(RunText&& text) {
+        RunText done = std::move(text);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_.size() < 4)
+            spare_.push_back(std::move(done));
+    }
+
     void Stop() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -325,6 +348,7 @@ class ParallelRows : public RowSplitter::Sink {
     bool restart_ = false;
     bool splitterLines_ = true;  // runs from the splitter begin where it says
     RunText run_;
+    std::vector<RunText> spare_;  // buffers of finished runs, for the next ones
     std::string error_;
 };
 
@@ -399,8 +423,7 @@ int ReadParallel(ZipArchive& archive, std::string_view part, const StringPool& s
         if (run.size >= runBytes) {
             const std::size_t cut = LastRowEnd(run.data.get(), run.size);
             if (cut > 0) {
-                RunText next;
-                next.Reserve(runBytes + kReadChunk);
+                RunText next = rows.TakeBuffer(runBytes + kReadChunk);
                 next.Append(run.data.get() + cut, run.size - cut);
                 run.size = cut;
                 if (!rows.Submit(std::move(run), Cuts::kAtRowEnds, 0))
