@@ -1,8 +1,9 @@
 #include "engine/parallel_layout.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -36,9 +37,12 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
                         const RunProgress& progress) {
     const unsigned threads = LayoutThreadCount();
     UserDateFormat();  // settled before the threads read it
-    std::vector<RunState> locals(threads);
-    std::vector<std::unique_ptr<FormatWriter>> writers(threads);
-    for (unsigned t = 0; t < threads; ++t) {
+    // The calling thread hands the laid-out lines to the writer in order while the others lay
+    // out the chunks ahead of it: a bounded window of chunks, so memory stays small.
+    const unsigned layers = threads > 1 ? threads - 1 : 1;
+    std::vector<RunState> locals(layers);
+    std::vector<std::unique_ptr<FormatWriter>> writers(layers);
+    for (unsigned t = 0; t < layers; ++t) {
         RunState& local = locals[t];
         local.table = run.table;
         local.openBook = run.openBook;
@@ -48,68 +52,104 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
         local.positionCount = run.positionCount;
         local.selected = run.selected;
         local.lastSelected = run.lastSelected;
-        if (t > 0)
-            writers[t] = factory(outputFormat);
+        writers[t] = factory(outputFormat);
     }
-    auto writerOf = [&](unsigned t) -> FormatWriter& { return t == 0 ? writer : *writers[t]; };
     const OpenBook& book = *run.openBook;
-    const std::int64_t chunksPerRound = static_cast<std::int64_t>(threads) * 4;
+    const std::size_t chunkCount =
+        static_cast<std::size_t>((walk.visits + kRowsPerChunk - 1) / kRowsPerChunk);
+    const std::size_t window = static_cast<std::size_t>(layers) * 4;
+    std::vector<LaidOutChunk> chunks(window);  // chunk c lives in slot c % window
 
-    for (std::int64_t roundStart = 0; roundStart < walk.visits;
-         roundStart += chunksPerRound * kRowsPerChunk) {
-        const std::int64_t roundEnd =
-            std::min(walk.visits, roundStart + chunksPerRound * kRowsPerChunk);
-        const std::size_t chunkCount =
-            static_cast<std::size_t>((roundEnd - roundStart + kRowsPerChunk - 1) / kRowsPerChunk);
-        std::vector<LaidOutChunk> chunks(chunkCount);
-        std::atomic<std::size_t> next{0};
-        auto work = [&](unsigned t) {
-            RunState& local = locals[t];
-            FormatWriter& own = writerOf(t);
-            for (std::size_t c = next++; c < chunkCount; c = next++) {
-                LaidOutChunk& chunk = chunks[c];
-                const std::int64_t from = roundStart + static_cast<std::int64_t>(c) * kRowsPerChunk;
-                const std::int64_t to = std::min(roundEnd, from + kRowsPerChunk);
-                chunk.kept.assign(static_cast<std::size_t>(to - from), 0);
-                for (std::int64_t k = from; k < to; ++k) {
-                    const std::int32_t row = walk.RowAt(k);
-                    if (tests.skipEmpty && UsedCellSpan(book, row, kEmptyRowScanLimit) == 0)
-                        continue;
-                    local.line.clear();
-                    LayOutRow(local, own, row);
-                    chunk.text += local.line;
-                    chunk.ends.push_back(chunk.text.size());
-                    chunk.kept[static_cast<std::size_t>(k - from)] = 1;
-                }
-            }
-        };
-        std::vector<std::thread> pool;
-        for (unsigned t = 1; t < threads; ++t) {
-            try {
-                pool.emplace_back(work, t);
-            } catch (const std::system_error&) {
-                break;  // fewer threads: this one and those started share the chunks
-            }
+    std::mutex mutex;
+    std::condition_variable laidOut;  // a chunk is done
+    std::condition_variable emitted;  // a slot is free again
+    std::vector<char> done(window, 0);
+    std::size_t next = 0;     // the next chunk to lay out
+    std::size_t written = 0;  // chunks handed to the writer
+    bool stop = false;
+
+    auto layOutChunk = [&](unsigned t, std::size_t c) {
+        RunState& local = locals[t];
+        FormatWriter& own = *writers[t];
+        LaidOutChunk& chunk = chunks[c % window];
+        chunk.text.clear();
+        chunk.ends.clear();
+        const std::int64_t from = static_cast<std::int64_t>(c) * kRowsPerChunk;
+        const std::int64_t to = std::min(walk.visits, from + kRowsPerChunk);
+        chunk.kept.assign(static_cast<std::size_t>(to - from), 0);
+        for (std::int64_t k = from; k < to; ++k) {
+            const std::int32_t row = walk.RowAt(k);
+            if (tests.skipEmpty && UsedCellSpan(book, row, kEmptyRowScanLimit) == 0)
+                continue;
+            local.line.clear();
+            LayOutRow(local, own, row);
+            chunk.text += local.line;
+            chunk.ends.push_back(chunk.text.size());
+            chunk.kept[static_cast<std::size_t>(k - from)] = 1;
         }
-        work(0);
-        for (std::thread& thread : pool)
-            thread.join();
-
-        for (std::size_t c = 0; c < chunkCount; ++c) {
-            const LaidOutChunk& chunk = chunks[c];
-            const std::int64_t from = roundStart + static_cast<std::int64_t>(c) * kRowsPerChunk;
-            std::size_t line = 0;
-            for (std::size_t i = 0; i < chunk.kept.size(); ++i) {
-                if (!chunk.kept[i])
-                    continue;
-                const std::size_t begin = line == 0 ? 0 : chunk.ends[line - 1];
-                run.line.assign(chunk.text, begin, chunk.ends[line] - begin);
-                ++line;
-                const std::int64_t k = from + static_cast<std::int64_t>(i);
-                EndRow(run, writer, walk, k, walk.RowAt(k), progress);
+    };
+    auto layOut = [&](unsigned t) {
+        for (;;) {
+            std::size_t c;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                emitted.wait(lock,
+                             [&] { return stop || next >= chunkCount || next < written + window; });
+                if (stop || next >= chunkCount)
+                    return;
+                c = next++;
             }
+            layOutChunk(t, c);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                done[c % window] = 1;
+            }
+            laidOut.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < layers; ++t) {
+        try {
+            pool.emplace_back(layOut, t);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: those started share the chunks
         }
     }
+
+    for (std::size_t c = 0; c < chunkCount; ++c) {
+        const std::size_t slot = c % window;
+        if (pool.empty()) {
+            layOutChunk(0, c);  // no thread could be started: this one does it all
+        } else {
+            std::unique_lock<std::mutex> lock(mutex);
+            laidOut.wait(lock, [&] { return done[slot] != 0; });
+        }
+        const LaidOutChunk& chunk = chunks[slot];
+        const std::int64_t from = static_cast<std::int64_t>(c) * kRowsPerChunk;
+        std::size_t line = 0;
+        for (std::size_t i = 0; i < chunk.kept.size(); ++i) {
+            if (!chunk.kept[i])
+                continue;
+            const std::size_t begin = line == 0 ? 0 : chunk.ends[line - 1];
+            run.line.assign(chunk.text, begin, chunk.ends[line] - begin);
+            ++line;
+            const std::int64_t k = from + static_cast<std::int64_t>(i);
+            EndRow(run, writer, walk, k, walk.RowAt(k), progress);
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done[slot] = 0;
+            written = c + 1;
+        }
+        emitted.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+    }
+    emitted.notify_all();
+    for (std::thread& thread : pool)
+        thread.join();
 }
 
 }  // namespace tabrix

@@ -64,6 +64,14 @@ void Fixed(std::string& out, double value, int precision) {
         return;
     }
     char buffer[400];  // "%f" of the largest double has 309 digits
+    // A whole number below 2^63 has exactly the digits of its integer.
+    if (precision == 0 && std::fabs(value) < 9e18 && value == std::floor(value) &&
+        !(value == 0 && std::signbit(value))) {
+        const auto digits =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        out.assign(buffer, digits.ptr);
+        return;
+    }
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
     out.assign(buffer, result.ptr);
@@ -407,34 +415,29 @@ bool DateText(const OpenBook& openBook, double value, int id, std::optional<char
     return true;
 }
 
-// Reads the cell's type; fills `out` for strings and returns true when the caller has to
-// render a number (value and format id given back).
+// Reads the cell (one lookup); fills `out` for strings and returns kNumber when the caller has
+// to render a number (value and format id given back).
 enum class Kind { kDone, kBoolean, kNumber };
 
 Kind ReadCell(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out,
-              double* value, int* id) {
+              CellValue& cell, double* value, int* id) {
     out.clear();
     if (!openBook.sheet || !openBook.book)
         return Kind::kDone;
-    const Sheet& sheet = *openBook.sheet;
-    switch (sheet.CellType(row, column)) {
-        case kCellString: {
-            std::size_t length = 0;
-            const char* text = sheet.ReadStr(row, column, &length);
-            if (text)
-                out.assign(text, length);
+    openBook.sheet->ReadCell(row, column, &cell);
+    switch (cell.type) {
+        case kCellString:
+            if (cell.text)
+                out.assign(cell.text, cell.length);
             return Kind::kDone;
-        }
         case kCellBoolean:
             return Kind::kBoolean;
-        case kCellNumber: {
-            const Format* format = nullptr;
-            *value = sheet.ReadNum(row, column, &format);
+        case kCellNumber:
+            *value = cell.number;
             if (*value == 0)
                 *value = 0;  // -0 reads as 0 under every format
-            *id = format ? format->numFormatId : 0;
+            *id = cell.format ? cell.format->numFormatId : 0;
             return Kind::kNumber;
-        }
         default:
             return Kind::kDone;
     }
@@ -486,11 +489,12 @@ DateForm CellDateForm(const OpenBook& openBook, std::int32_t row, std::int32_t c
 void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out) {
     double value = 0;
     int id = 0;
-    switch (ReadCell(openBook, row, column, out, &value, &id)) {
+    CellValue cell;
+    switch (ReadCell(openBook, row, column, out, cell, &value, &id)) {
         case Kind::kDone:
             return;
         case Kind::kBoolean:
-            out = openBook.sheet->ReadBool(row, column) ? "TRUE" : "FALSE";
+            out = cell.boolean ? "TRUE" : "FALSE";
             return;
         case Kind::kNumber:
             break;
@@ -500,7 +504,7 @@ void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, s
         out.push_back('%');
         return;
     }
-    if (openBook.sheet->IsDate(row, column) && DateText(openBook, value, id, std::nullopt, out))
+    if (cell.date && DateText(openBook, value, id, std::nullopt, out))
         return;
     const char* format = openBook.book->CustomNumFormat(id);
     if (id == 165 && format && std::strcmp(format, "0.00") == 0) {
@@ -520,16 +524,17 @@ void CellTextOrdered(const OpenBook& openBook, std::int32_t row, std::int32_t co
                      std::string& out, char dateOrder) {
     double value = 0;
     int id = 0;
-    switch (ReadCell(openBook, row, column, out, &value, &id)) {
+    CellValue cell;
+    switch (ReadCell(openBook, row, column, out, cell, &value, &id)) {
         case Kind::kDone:
             return;
         case Kind::kBoolean:
-            out = openBook.sheet->ReadBool(row, column) ? "True" : "False";
+            out = cell.boolean ? "True" : "False";
             return;
         case Kind::kNumber:
             break;
     }
-    if (openBook.sheet->IsDate(row, column) && DateText(openBook, value, id, dateOrder, out))
+    if (cell.date && DateText(openBook, value, id, dateOrder, out))
         return;
     NumberText(value, out);
 }

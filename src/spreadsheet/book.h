@@ -51,6 +51,17 @@ enum SheetVisibility : int {
     kSheetVeryHidden = 2,
 };
 
+// Everything the program reads of one cell, from one lookup (Sheet::ReadCell).
+struct CellValue {
+    int type = kCellEmpty;           // a CellType
+    const char* text = nullptr;      // a string cell's text (as ReadStr), else nullptr
+    std::size_t length = 0;          // its byte count
+    double number = 0;               // a number cell's value (as ReadNum), else 0
+    const Format* format = nullptr;  // as CellFormat
+    bool boolean = false;            // as ReadBool
+    bool date = false;               // as IsDate
+};
+
 class Sheet {
   public:
     virtual ~Sheet() = default;
@@ -77,6 +88,15 @@ class Sheet {
     virtual const Format* CellFormat(int row, int col) const = 0;
     // Nonzero when the cell is a number whose format is a date or time format.
     virtual int IsDate(int row, int col) const = 0;
+    // All of the above at once, as the single calls give them; a sheet may answer it with one
+    // lookup instead of one per call.
+    virtual void ReadCell(int row, int col, CellValue* cell) const {
+        cell->type = CellType(row, col);
+        cell->text = ReadStr(row, col, &cell->length);
+        cell->number = ReadNum(row, col, &cell->format);
+        cell->boolean = ReadBool(row, col) != 0;
+        cell->date = IsDate(row, col) != 0;
+    }
 
     // A source column's width in characters (the file's default when it sets none) and
     // whether it is hidden.

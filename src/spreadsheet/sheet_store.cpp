@@ -377,6 +377,43 @@ int StoredSheet::IsDate(int row, int col) const {
     return c != nullptr && c->kind == StoredCell::kNumber && formats_->XfIsDate(c->xf);
 }
 
+void StoredSheet::ReadCell(int row, int col, CellValue* cell) const {
+    *cell = CellValue();
+    if (row < 0 || col < 0 || static_cast<std::uint32_t>(row) >= rowCount_ ||
+        static_cast<std::uint32_t>(col) >= colCount_) {
+        return;
+    }
+    const StoredCell* c = Find(row, col);
+    cell->format = formats_->FormatOf(c != nullptr ? c->xf : 0);
+    if (c == nullptr)
+        return;
+    switch (c->kind) {
+        case StoredCell::kNumber:
+            cell->type = kCellNumber;
+            cell->number = c->value.number;
+            cell->date = formats_->XfIsDate(c->xf);
+            break;
+        case StoredCell::kSharedString:
+            cell->type = kCellString;
+            cell->text = shared_->Get(c->value.index, &cell->length);
+            break;
+        case StoredCell::kOwnString:
+            cell->type = kCellString;
+            cell->text = strings_.Get(c->value.index, &cell->length);
+            break;
+        case StoredCell::kBool:
+            cell->type = kCellBoolean;
+            cell->boolean = c->value.flag != 0;
+            break;
+        case StoredCell::kError:
+            cell->type = kCellError;
+            break;
+        case StoredCell::kBlank:
+            cell->type = kCellBlank;
+            break;
+    }
+}
+
 const SheetBuilder::ColRange* StoredSheet::FindColumn(int col) const {
     if (col < 0)
         return nullptr;

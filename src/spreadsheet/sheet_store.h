@@ -153,6 +153,7 @@ class StoredSheet : public Sheet {
     double ReadNum(int row, int col, const Format** format = nullptr) const override;
     const Format* CellFormat(int row, int col) const override;
     int IsDate(int row, int col) const override;
+    void ReadCell(int row, int col, CellValue* cell) const override;
     double ColWidth(int col) const override;
     int ColHidden(int col) const override;
 

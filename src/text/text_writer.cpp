@@ -56,11 +56,6 @@ std::string_view UnquotedPart(std::string_view field) {
     return field;
 }
 
-void TrimBlanks(std::string& text) {
-    TrimRight(text);
-    TrimLeft(text);
-}
-
 // The field laid out in exactly `width` characters: right-aligned (padded on the left), or
 // left-aligned with /padl; a longer text keeps its first `width` characters.
 void AppendFixedWidth(std::string& line, std::string_view text, std::size_t width) {
@@ -165,8 +160,12 @@ int TextWriter::Head(RunState& run, std::string* /*error*/) {
     return 1;
 }
 
-void BuildTextField(const RunState& run, std::int32_t row, std::int32_t column, char type,
-                    std::string& scratch, TextField& field) {
+namespace {
+
+// BuildTextField without the trimming: the field's text stays whole and the returned view is
+// the part of it the line gets, so that no field is moved to lose its placeholder.
+std::string_view LayOutField(const RunState& run, std::int32_t row, std::int32_t column, char type,
+                             std::string& scratch, TextField& field) {
     std::string& text = field.text;
     const bool reorderDate = (type == 'D' || type == 'T') && settings.explicitDateOrder &&
                              (run.engineFormat == kEngineTxt || run.engineFormat == kEngineCsv);
@@ -201,15 +200,29 @@ void BuildTextField(const RunState& run, std::int32_t row, std::int32_t column, 
         text.push_back('"');
         field.quoted = true;
     }
-    if (!settings.noTrim)
-        TrimBlanks(text);
+    std::string_view view = text;
+    if (!settings.noTrim) {
+        while (!view.empty() && view.back() == ' ')
+            view.remove_suffix(1);
+        while (!view.empty() && view.front() == ' ')
+            view.remove_prefix(1);
+    }
+    return view;
+}
+
+}  // namespace
+
+void BuildTextField(const RunState& run, std::int32_t row, std::int32_t column, char type,
+                    std::string& scratch, TextField& field) {
+    const std::string_view view = LayOutField(run, row, column, type, scratch, field);
+    const std::size_t begin = static_cast<std::size_t>(view.data() - field.text.data());
+    field.text.resize(begin + view.size());
+    field.text.erase(0, begin);
 }
 
 void TextWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
                       char type, std::int32_t /*decimals*/) {
-    TextField field;
-    BuildTextField(run, row, column, type, cell_, field);
-    std::string_view text = field.text;
+    std::string_view text = LayOutField(run, row, column, type, cell_, field_);
     if (settings.fixedWidth) {
         // With /notrim the layout starts at the second character: the placeholder, or the
         // opening quote of a quoted field, is dropped.
@@ -219,7 +232,7 @@ void TextWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, st
         AppendFixedWidth(run.line, text, width);
         return;
     }
-    if (settings.noTrim && !field.quoted && !text.empty())
+    if (settings.noTrim && !field_.quoted && !text.empty())
         text.remove_prefix(1);
     run.line.append(text);
     if (position != run.lastSelected)

@@ -7,6 +7,11 @@
 
 namespace tabrix {
 
+struct TextField {
+    std::string text;  // placeholder or opening quote first, unless trimmed away
+    bool quoted = false;
+};
+
 class TextWriter : public FormatWriter {
   public:
     // Fixed-width text lays date and memo columns out in the width of their longest text
@@ -20,6 +25,7 @@ class TextWriter : public FormatWriter {
 
   private:
     std::string cell_;  // the cell text being laid out
+    TextField field_;   // the field being laid out (kept: its text reuses its storage)
 };
 
 std::unique_ptr<FormatWriter> CreateTextWriter(int outputFormat);
@@ -34,10 +40,6 @@ std::string TextHeaderLine(const RunState& run);
 // doubled) when a reader would misread it: it holds the delimiter or begins with a double
 // quote. `field` receives the text and whether it was quoted (the fixed-width layout then
 // drops the opening quote with /notrim).
-struct TextField {
-    std::string text;  // placeholder or opening quote first, unless trimmed away
-    bool quoted = false;
-};
 void BuildTextField(const RunState& run, std::int32_t row, std::int32_t column, char type,
                     std::string& scratch, TextField& field);
 
