@@ -52,7 +52,7 @@ void WalkRows(RunState& run, FormatWriter& writer, const RowWalk& walk, const Ro
     SourceTable& table = *run.table;  // filter conditions are prepared as they are first used
     DuplicateTable duplicates;
     if (tests.duplicates)
-        HashInit(duplicates, kDuplicateBuckets);
+        HashInit(duplicates, DuplicateBucketsFor(walk.visits));
     std::string key;
     std::string keyCell;
     for (std::int64_t k = 0; k < walk.visits; ++k) {

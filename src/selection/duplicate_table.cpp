@@ -36,6 +36,13 @@ std::uint32_t KeyHash(std::string_view key) {
     return h;
 }
 
+std::uint32_t DuplicateBucketsFor(std::int64_t rows) {
+    if (rows <= kDuplicateBuckets)
+        return kDuplicateBuckets;
+    const std::int64_t capped = rows < (std::int64_t{1} << 26) ? rows : (std::int64_t{1} << 26);
+    return static_cast<std::uint32_t>(capped) | 1u;  // odd, so that every hash bit counts
+}
+
 void HashInit(DuplicateTable& table, std::uint32_t bucketCount) {
     FreeEntries(table);
     if (bucketCount == 0)

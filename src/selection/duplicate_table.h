@@ -9,8 +9,13 @@
 
 namespace tabrix {
 
-// The bucket count a conversion run uses.
+// The fewest buckets a conversion run uses.
 constexpr std::uint32_t kDuplicateBuckets = 10'001;
+
+// The bucket count for a run that may insert up to `rows` keys: about one bucket per row, so
+// chains stay short however long the sheet (at least kDuplicateBuckets). Which bucket a key
+// lands in never changes which rows are kept.
+std::uint32_t DuplicateBucketsFor(std::int64_t rows);
 
 struct DuplicateEntry {
     DuplicateEntry* next = nullptr;

@@ -46,6 +46,41 @@ int RowCompare(RowCompareContext& context, std::int32_t i, std::int32_t j) {
     return context.ascending ? order : -order;
 }
 
+void SortKeys::Read(const OpenBook& openBook, std::int32_t column, std::int32_t first,
+                    std::int32_t count, SortMode sortMode) {
+    firstRow = first;
+    mode = sortMode;
+    numbers.clear();
+    texts.clear();
+    ends.clear();
+    if (mode == SortMode::kNumeric) {
+        numbers.resize(static_cast<std::size_t>(count), 0.0);
+        if (openBook.sheet) {
+            for (std::int32_t k = 0; k < count; ++k)
+                numbers[static_cast<std::size_t>(k)] = openBook.sheet->ReadNum(first + k, column);
+        }
+        return;
+    }
+    ends.reserve(static_cast<std::size_t>(count));
+    std::string cell;
+    for (std::int32_t k = 0; k < count; ++k) {
+        CellText(openBook, first + k, column, cell);
+        texts += cell;
+        ends.push_back(texts.size());
+    }
+}
+
+int SortKeys::Compare(std::int32_t a, std::int32_t b) const {
+    const auto i = static_cast<std::size_t>(a - firstRow);
+    const auto j = static_cast<std::size_t>(b - firstRow);
+    if (mode == SortMode::kNumeric)
+        return CompareNumbers(numbers[i], numbers[j]);
+    const std::size_t fromI = i == 0 ? 0 : ends[i - 1];
+    const std::size_t fromJ = j == 0 ? 0 : ends[j - 1];
+    return CompareTexts(std::string_view(texts).substr(fromI, ends[i] - fromI),
+                        std::string_view(texts).substr(fromJ, ends[j] - fromJ));
+}
+
 int SortTableRows(SourceTable& table, std::int32_t column, std::int32_t ascending) {
     ItemArray<std::int32_t>& rowOrder = table.rowOrder;
     const OpenBook* book = table.openBook.get();
@@ -57,14 +92,13 @@ int SortTableRows(SourceTable& table, std::int32_t column, std::int32_t ascendin
         book->rowCount > book->firstDataRow ? book->rowCount - book->firstDataRow : 0;
     rowOrder.Resize(static_cast<std::uint32_t>(rows));
     rowOrder.FillIdentity(book->firstDataRow);
-    RowCompareContext context;
-    context.openBook = book;
-    context.rowOrder = &rowOrder;
-    context.column = column;
-    context.ascending = ascending;
-    context.mode = DecideSortMode(*book, column);
-    SortRowOrder(rowOrder,
-                 [&context](std::int32_t i, std::int32_t j) { return RowCompare(context, i, j); });
+    SortKeys keys;
+    keys.Read(*book, column, book->firstDataRow, rows, DecideSortMode(*book, column));
+    const std::int32_t* items = rowOrder.items.get();
+    SortRowOrder(rowOrder, [&keys, items, ascending](std::int32_t i, std::int32_t j) {
+        const int order = keys.Compare(items[i], items[j]);
+        return ascending ? order : -order;
+    });
     return 1;
 }
 

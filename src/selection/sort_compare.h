@@ -1,10 +1,12 @@
 // The row comparator of the sort: the rows at two positions of the table's row order, compared
-// by the sort column, read from the workbook on every comparison.
+// by the sort column. RowCompare reads both cells from the workbook; the sort itself reads each
+// row's key once beforehand (SortKeys) and makes the same comparisons on the keys.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/item_array.h"
 #include "source/source_table.h"
@@ -42,8 +44,24 @@ struct RowCompareContext {
 // or positive as row i sorts before, with or after row j.
 int RowCompare(RowCompareContext& context, std::int32_t i, std::int32_t j);
 
+// The sort column's key of every row firstRow .. firstRow + count - 1, read once: the cell
+// texts (text mode) or numbers (numeric mode) RowCompare would read.
+struct SortKeys {
+    std::int32_t firstRow = 0;
+    SortMode mode = SortMode::kText;
+    std::vector<double> numbers;
+    std::string texts;              // every text, one after another
+    std::vector<std::size_t> ends;  // row k's text ends at ends[k]
+
+    void Read(const OpenBook& openBook, std::int32_t column, std::int32_t first, std::int32_t count,
+              SortMode sortMode);
+    // As RowCompare on rows a and b (ascending).
+    int Compare(std::int32_t a, std::int32_t b) const;
+};
+
 // Sorts the table's rows before a run: rowOrder gets the rows firstDataRow .. rowCount-1, the
-// mode is decided on row 1 of `column`, and the entries are sorted with RowCompare. Returns 1;
+// mode is decided on row 1 of `column`, and the entries are sorted by RowCompare's order on keys
+// read once per row. Returns 1;
 // 0 (rowOrder left empty) when the table has no loaded sheet.
 int SortTableRows(SourceTable& table, std::int32_t column, std::int32_t ascending);
 
