@@ -233,10 +233,9 @@ int PrepareBatch(Batch& b, std::vector<std::string>& sources) {
 
 std::vector<SheetFacts> SheetsOf(Book& book) {
     std::vector<SheetFacts> facts;
-    for (int i = 0; i < book.SheetCount(); ++i) {
-        const Sheet* sheet = book.GetSheet(i);
-        facts.push_back({sheet ? sheet->Name() : std::string(), !sheet || sheet->Hidden() != 0});
-    }
+    // Names and states as the workbook lists them: no sheet's cells are read for them.
+    for (int i = 0; i < book.SheetCount(); ++i)
+        facts.push_back({book.SheetName(i), book.SheetHidden(i) != 0});
     return facts;
 }
 
@@ -396,7 +395,9 @@ int ConvertSource(Batch& b, const std::string& path) {
                                                   settings.excludeSheets, intoOneBook)) {
         const std::string& sheetName = sheets[static_cast<std::size_t>(planned.index)].name;
         if (planned.index != openedIndex && !SelectSourceSheet(planned.index)) {
-            Tell(path + ": sheet " + sheetName + " cannot be selected");
+            // A sheet read on first use that cannot be read says why.
+            const std::string& why = book.ErrorMessage();
+            Tell(!why.empty() ? why : path + ": sheet " + sheetName + " cannot be selected");
             allWritten = false;
             continue;
         }

@@ -104,7 +104,7 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
                 std::lock_guard<std::mutex> lock(mutex);
                 done[c % window] = 1;
             }
-            laidOut.notify_all();
+            laidOut.notify_one();  // only the writing thread waits for it
         }
     };
     std::vector<std::thread> pool;
@@ -141,7 +141,9 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
             done[slot] = 0;
             written = c + 1;
         }
-        emitted.notify_all();
+        // One slot is free: one layout thread can go on (waking them all costs more than the
+        // writing itself on short rows).
+        emitted.notify_one();
     }
     {
         std::lock_guard<std::mutex> lock(mutex);

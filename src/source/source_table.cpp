@@ -26,6 +26,8 @@ enum class Measure {
 };
 
 int LoadThroughTempFile(Book& book, const std::string& path) {
+    // A run reads only the sheets it converts.
+    book.ReadSheetsWhenUsed(true);
     const std::string temp = MakeTempFile("uuu");
     const int loaded = book.Load(path, temp);
     if (!temp.empty())
@@ -222,6 +224,11 @@ int OpenSourceWorkbook(std::int32_t sheetNumber) {
 
     const std::int32_t index = sheetNumber > 0 ? sheetNumber - 1 : 0;
     Sheet* sheet = sheetNumber >= 0 ? opened.book->GetSheet(index) : nullptr;
+    if (!sheet && index < opened.book->SheetCount() && !opened.book->ErrorMessage().empty()) {
+        opened.errorText = opened.book->ErrorMessage();  // the sheet itself cannot be read
+        ForgetMeasurement(*table);
+        return 0;
+    }
     if (!sheet) {
         char text[160];
         std::snprintf(text, sizeof text, ": the workbook has no sheet %d (it has %d)",

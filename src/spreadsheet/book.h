@@ -121,8 +121,23 @@ class Book {
     virtual const std::string& ErrorMessage() const = 0;
 
     virtual int SheetCount() const = 0;
-    // nullptr when index is out of range.
+    // nullptr when index is out of range, or when a sheet read on first use (see
+    // ReadSheetsWhenUsed) cannot be read: ErrorMessage() then says which file and why.
     virtual Sheet* GetSheet(int index) = 0;
+    // A sheet's name and visibility as the workbook lists them, without reading its cells
+    // ("" and kSheetVisible when index is out of range).
+    virtual std::string SheetName(int index) {
+        Sheet* sheet = GetSheet(index);
+        return sheet ? sheet->Name() : std::string();
+    }
+    virtual int SheetHidden(int index) {
+        Sheet* sheet = GetSheet(index);
+        return sheet ? sheet->Hidden() : kSheetVisible;
+    }
+    // Asks the next Load to list the sheets only and read each sheet's cells when GetSheet
+    // first hands it out, so that a run reads only the sheets it uses. A reader that reads
+    // every sheet at once may ignore it.
+    virtual void ReadSheetsWhenUsed(bool on) { (void)on; }
 
     // The format string stored for a number-format id (custom ids, and built-in ids whose
     // string the file itself stores), or nullptr.

@@ -6,6 +6,7 @@
 // valid until the next Load or the book's destruction.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ class StoredBook : public Book {
     const std::string& ErrorMessage() const override { return error_; }
     int SheetCount() const override { return static_cast<int>(sheets_.size()); }
     Sheet* GetSheet(int index) override;
+    std::string SheetName(int index) override;
+    int SheetHidden(int index) override;
     const char* CustomNumFormat(int id) const override { return formats_.NumFormat(id); }
     bool Date1904() const override { return date1904_; }
 
@@ -39,7 +42,12 @@ class StoredBook : public Book {
     // A builder whose sheet reads this book's formats and shared strings.
     SheetBuilder NewSheetBuilder() const { return SheetBuilder(&formats_, &shared_); }
     // Appends a finished sheet (sheets keep the order of adding).
-    void AddSheet(std::unique_ptr<StoredSheet> sheet) { sheets_.push_back(std::move(sheet)); }
+    void AddSheet(std::unique_ptr<StoredSheet> sheet);
+    // Reads a sheet's cells on first use: returns the sheet, or nullptr with *error set to the
+    // whole error text.
+    using SheetReader = std::function<std::unique_ptr<StoredSheet>(std::string* error)>;
+    // Appends a sheet whose cells `read` reads when GetSheet first hands it out.
+    void AddSheetWhenUsed(std::string name, int visibility, SheetReader read);
     // Call once when everything is added: works out the date formats.
     void FinishLoad() { formats_.Finish(); }
 
@@ -51,7 +59,13 @@ class StoredBook : public Book {
     bool date1904_ = false;
     FormatTable formats_;
     StringPool shared_;
-    std::vector<std::unique_ptr<StoredSheet>> sheets_;
+    std::vector<std::unique_ptr<StoredSheet>> sheets_;  // null while not read yet
+    struct Listed {
+        std::string name;
+        int visibility = kSheetVisible;
+        SheetReader read;  // empty once read (or for sheets added read)
+    };
+    std::vector<Listed> listed_;  // one per sheet
 };
 
 }  // namespace tabrix

@@ -112,6 +112,28 @@ TEST_F(CommandLineBatchTest, EverySheetGetsItsOwnFileNamedAfterIt) {
     }
 }
 
+// A run reads only the sheets it converts: a broken sheet stops only the runs that use it, and
+// says where it is broken.
+TEST_F(CommandLineBatchTest, OnlyTheSheetsARunUsesAreRead) {
+    Copy("cli/broken_second.xlsx", "book.xlsx");
+    ProgramResult r = Run({"book.xlsx", "good.csv", "/sheetnum:1", "/nosheetname"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("good.csv"), "Name,Qty\r\nann,1\r\n");
+
+    const std::string cause = "xl/worksheets/sheet2.xml line 1: cell B2: bad number \"x\"";
+    r = Run({"book.xlsx", "broken.csv", "/sheetnum:2", "/nosheetname"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(Contains(r.err, "book.xlsx: " + cause)) << r.err;
+    EXPECT_FALSE(Exists("broken.csv"));
+
+    // Every sheet: the good one is written, the broken one is told and the run fails.
+    r = Run({"book.xlsx", "all.csv"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(Contains(r.err, cause)) << r.err;
+    EXPECT_EQ(Read("all_Good.csv"), "Name,Qty\r\nann,1\r\n");
+    EXPECT_FALSE(Exists("all_Broken.csv"));
+}
+
 TEST_F(CommandLineBatchTest, SheetsIntoOneBookKeepTheNameAsGiven) {
     Copy("cli/sheets.xlsx", "sheets.xlsx");
     const struct {

@@ -325,6 +325,42 @@ TEST_F(XlsxReaderTest, ErrorsInRunsNameTheLineOfThePart) {
     }
 }
 
+TEST_F(XlsxReaderTest, SheetsReadWhenUsedListEverySheetAndReadOnlyThoseAsked) {
+    const char kTwoSheets[] =
+        R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/><sheet name="T" sheetId="2" state="hidden" r:id="rId3"/></sheets></workbook>)";
+    const char kTwoRels[] =
+        R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+        R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>)"
+        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)";
+    std::string path = Write(Package(
+        R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row>)",
+        {{"xl/workbook.xml", kTwoSheets},
+         {"xl/_rels/workbook.xml.rels", kTwoRels},
+         {"xl/worksheets/sheet2.xml", SheetXml(R"(<row r="3"><c r="B3"><v>x</v></c></row>)")}}));
+    const std::string cause = "xl/worksheets/sheet2.xml line 1: cell B3: bad number \"x\"";
+    // Read at once, the broken sheet fails the load.
+    EXPECT_EQ(LoadError(path), path + ": " + cause);
+
+    book_ = CreateXlsxBook();
+    book_->ReadSheetsWhenUsed(true);
+    ASSERT_EQ(book_->Load(path, ""), 1) << book_->ErrorMessage();
+    ASSERT_EQ(book_->SheetCount(), 2);
+    EXPECT_EQ(book_->SheetName(0), "S");
+    EXPECT_EQ(book_->SheetName(1), "T");
+    EXPECT_EQ(book_->SheetHidden(0), kSheetVisible);
+    EXPECT_EQ(book_->SheetHidden(1), kSheetHidden);
+    EXPECT_EQ(book_->SheetName(2), "");
+    Sheet* first = book_->GetSheet(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->ReadStr(0, 0), "b");
+    EXPECT_EQ(book_->GetSheet(0), first);  // read once
+    EXPECT_EQ(book_->GetSheet(1), nullptr);
+    EXPECT_EQ(book_->ErrorMessage(), path + ": " + cause);
+    EXPECT_EQ(book_->GetSheet(2), nullptr);
+}
+
 TEST_F(XlsxReaderTest, LoadsFromMemoryAndReloadsAfresh) {
     std::string bytes =
         ReadBytes(Write(Package(R"(<row r="2"><c r="C2" t="s"><v>1</v></c></row>)")));

@@ -3,6 +3,7 @@
 // date system. Styles and shared strings are read before any sheet, which refers to both.
 #include "spreadsheet/xlsx/xlsx_book.h"
 
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,27 +25,37 @@ class XlsxBook : public StoredBook {
   public:
     BookKind Kind() const override { return BookKind::kXlsx; }
 
+    void ReadSheetsWhenUsed(bool on) override { whenUsed_ = on; }
+
     int Load(const std::string& path, const std::string&) override {
         Reset();
-        ZipArchive archive;
+        archive_ = std::make_unique<ZipArchive>();
         std::string why;
-        ZipArchive::Status s = archive.Open(path, &why);
+        ZipArchive::Status s = archive_->Open(path, &why);
         if (s != ZipArchive::kOk)
             return FailOpen(path, s, why);
-        return LoadArchive(path, archive);
+        return Loaded(LoadArchive(path, *archive_));
     }
 
+    // With sheets read when used, `data` must stay alive as long as the book.
     int LoadMemory(const void* data, std::size_t size, const std::string& name) {
         Reset();
-        ZipArchive archive;
+        archive_ = std::make_unique<ZipArchive>();
         std::string why;
-        ZipArchive::Status s = archive.OpenMemory(data, size, &why);
+        ZipArchive::Status s = archive_->OpenMemory(data, size, &why);
         if (s != ZipArchive::kOk)
             return FailOpen(name, s, why);
-        return LoadArchive(name, archive);
+        return Loaded(LoadArchive(name, *archive_));
     }
 
   private:
+    // The archive stays open only for sheets still to be read.
+    int Loaded(int ok) {
+        if (!ok || !whenUsed_)
+            archive_.reset();
+        return ok;
+    }
+
     int FailOpen(const std::string& name, ZipArchive::Status s, const std::string& why) {
         // "not a xlsx" lets the caller try the older form, as for a workbook under a wrong name.
         if (s == ZipArchive::kNotZip)
@@ -122,16 +133,43 @@ class XlsxBook : public StoredBook {
                 return Fail(name + ": sheet \"" + sheet.name + "\" uses the part " + rel->target +
                             " of an earlier sheet");
             }
-            SheetBuilder builder = NewSheetBuilder();
-            if (!ReadWorksheetPart(archive, rel->target, SharedStrings(), info.date1904, &builder,
-                                   &error)) {
-                return Fail(name + ": " + error);
+            if (whenUsed_) {
+                AddSheetWhenUsed(sheet.name, sheet.visibility,
+                                 [this, name, part = rel->target, sheetName = sheet.name,
+                                  visibility = sheet.visibility](std::string* why) {
+                                     return ReadSheet(name, part, sheetName, visibility, why);
+                                 });
+                continue;
             }
-            AddSheet(builder.Finish(sheet.name, sheet.visibility));
+            std::unique_ptr<StoredSheet> read =
+                ReadSheet(name, rel->target, sheet.name, sheet.visibility, &error);
+            if (!read)
+                return Fail(error);
+            AddSheet(std::move(read));
         }
         FinishLoad();
         return 1;
     }
+
+    // One worksheet part; nullptr with *error = "<file>: <part> line N: <cause>".
+    std::unique_ptr<StoredSheet> ReadSheet(const std::string& name, const std::string& part,
+                                           const std::string& sheetName, int visibility,
+                                           std::string* error) {
+        if (!archive_) {
+            *error = name + ": the workbook is no longer open";
+            return nullptr;
+        }
+        SheetBuilder builder = NewSheetBuilder();
+        std::string why;
+        if (!ReadWorksheetPart(*archive_, part, SharedStrings(), Date1904(), &builder, &why)) {
+            *error = name + ": " + why;
+            return nullptr;
+        }
+        return builder.Finish(sheetName, visibility);
+    }
+
+    bool whenUsed_ = false;
+    std::unique_ptr<ZipArchive> archive_;
 };
 
 }  // namespace
