@@ -57,7 +57,7 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
     const OpenBook& book = *run.openBook;
     const std::size_t chunkCount =
         static_cast<std::size_t>((walk.visits + kRowsPerChunk - 1) / kRowsPerChunk);
-    const std::size_t window = static_cast<std::size_t>(layers) * 4;
+    const std::size_t window = static_cast<std::size_t>(layers) * 2;
     std::vector<LaidOutChunk> chunks(window);  // chunk c lives in slot c % window
 
     std::mutex mutex;

@@ -137,7 +137,7 @@ class ParallelRows : public RowSplitter::Sink {
     // Queues a run whose rows begin on `firstLine` (0: right after the run before).
     int Submit(RunText text, Cuts cuts, long firstLine) {
         // Keep a bounded number of runs in flight: merge the oldest first when full.
-        while (submitted_ - merged_ >= 2 * workers_) {
+        while (submitted_ - merged_ >= workers_ + 2) {
             if (!MergeHead(true))
                 break;
         }
