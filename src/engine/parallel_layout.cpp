@@ -40,9 +40,11 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
     // The calling thread hands the laid-out lines to the writer in order while the others lay
     // out the chunks ahead of it: a bounded window of chunks, so memory stays small.
     const unsigned layers = threads > 1 ? threads - 1 : 1;
-    std::vector<RunState> locals(layers);
-    std::vector<std::unique_ptr<FormatWriter>> writers(layers);
-    for (unsigned t = 0; t < layers; ++t) {
+    // One RunState and writer per layout thread, and one for this thread, which lays chunks
+    // out too while the next one to write is not ready.
+    std::vector<RunState> locals(layers + 1);
+    std::vector<std::unique_ptr<FormatWriter>> writers(layers + 1);
+    for (unsigned t = 0; t <= layers; ++t) {
         RunState& local = locals[t];
         local.table = run.table;
         local.openBook = run.openBook;
@@ -118,11 +120,19 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
 
     for (std::size_t c = 0; c < chunkCount; ++c) {
         const std::size_t slot = c % window;
-        if (pool.empty()) {
-            layOutChunk(0, c);  // no thread could be started: this one does it all
-        } else {
+        {
             std::unique_lock<std::mutex> lock(mutex);
-            laidOut.wait(lock, [&] { return done[slot] != 0; });
+            while (done[slot] == 0) {
+                if (next < chunkCount && next < written + window) {
+                    const std::size_t other = next++;
+                    lock.unlock();
+                    layOutChunk(layers, other);
+                    lock.lock();
+                    done[other % window] = 1;
+                    continue;
+                }
+                laidOut.wait(lock);
+            }
         }
         const LaidOutChunk& chunk = chunks[slot];
         const std::int64_t from = static_cast<std::int64_t>(c) * kRowsPerChunk;

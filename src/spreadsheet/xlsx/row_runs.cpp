@@ -272,10 +272,21 @@ class ParallelRows : public RowSplitter::Sink {
             if (queue_.empty())
                 return 0;
             Job* head = queue_.front().get();
-            if (!head->done) {
-                if (!wait)
-                    return 0;
-                done_.wait(lock, [&] { return head->done; });
+            if (!head->done && !wait)
+                return 0;
+            while (!head->done) {
+                if (next_ < queue_.size()) {
+                    // Rather than wait, this thread parses a run no worker took yet: on few
+                    // cores the inflate leaves it idle most of the time.
+                    Job* other = queue_[next_++].get();
+                    lock.unlock();
+                    Parse(*other);
+                    GiveBack(std::move(other->text));
+                    lock.lock();
+                    other->done = true;
+                    continue;
+                }
+                done_.wait(lock);
             }
             job = std::move(queue_.front());
             queue_.pop_front();
