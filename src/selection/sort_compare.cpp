@@ -94,11 +94,44 @@ int SortTableRows(SourceTable& table, std::int32_t column, std::int32_t ascendin
     rowOrder.FillIdentity(book->firstDataRow);
     SortKeys keys;
     keys.Read(*book, column, book->firstDataRow, rows, DecideSortMode(*book, column));
-    const std::int32_t* items = rowOrder.items.get();
-    SortRowOrder(rowOrder, [&keys, items, ascending](std::int32_t i, std::int32_t j) {
-        const int order = keys.Compare(items[i], items[j]);
-        return ascending ? order : -order;
-    });
+    std::int32_t* items = rowOrder.items.get();
+    const auto count = static_cast<std::size_t>(rows);
+    if (keys.mode == SortMode::kNumeric) {
+        std::vector<double> numbers = std::move(keys.numbers);
+        SortPositionsWithKeys(items, numbers.data(), rows, [ascending](double a, double b) {
+            const int order = CompareNumbers(a, b);
+            return ascending ? order : -order;
+        });
+        return 1;
+    }
+    // Each row's first eight bytes as one number, big-endian and padded with zeros: most
+    // comparisons end there, in the order of the texts' bytes.
+    struct TextKey {
+        std::uint64_t prefix;
+        std::uint32_t row;  // counted from firstDataRow
+    };
+    std::vector<TextKey> textKeys(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t from = k == 0 ? 0 : keys.ends[k - 1];
+        const std::size_t length = keys.ends[k] - from;
+        std::uint64_t prefix = 0;
+        for (std::size_t b = 0; b < 8; ++b) {
+            const auto byte = b < length ? static_cast<unsigned char>(keys.texts[from + b]) : 0u;
+            prefix = prefix << 8 | byte;
+        }
+        textKeys[k] = TextKey{prefix, static_cast<std::uint32_t>(k)};
+    }
+    const std::int32_t first = book->firstDataRow;
+    SortPositionsWithKeys(items, textKeys.data(), rows,
+                          [&keys, first, ascending](const TextKey& a, const TextKey& b) {
+                              int order;
+                              if (a.prefix != b.prefix)
+                                  order = a.prefix < b.prefix ? -1 : 1;
+                              else
+                                  order = keys.Compare(first + static_cast<std::int32_t>(a.row),
+                                                       first + static_cast<std::int32_t>(b.row));
+                              return ascending ? order : -order;
+                          });
     return 1;
 }
 
