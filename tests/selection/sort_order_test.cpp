@@ -144,6 +144,29 @@ TEST(CompareNumbers, OrdersByValue) {
     }
 }
 
+// Keys moved along with the items give the order of keys looked up per comparison: the same
+// comparisons, so the same place for every tie.
+TEST(SortPositions, KeysMovedAlongGiveTheOrderOfKeysLookedUp) {
+    std::mt19937 random(7);
+    for (int size : {0, 1, 2, 17, 1000, 5000}) {
+        for (int distinct : {1, 3, 50, 100000}) {
+            std::vector<int> keys(static_cast<std::size_t>(size));
+            for (int& key : keys)
+                key = static_cast<int>(random() % static_cast<unsigned>(distinct));
+            std::vector<std::int32_t> looked(keys.size()), moved(keys.size());
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                looked[k] = moved[k] = static_cast<std::int32_t>(k);
+            SortPositions(looked.data(), size, [&](std::int32_t i, std::int32_t j) {
+                return (keys[looked[i]] > keys[looked[j]]) - (keys[looked[i]] < keys[looked[j]]);
+            });
+            std::vector<int> carried = keys;
+            SortPositionsWithKeys(moved.data(), carried.data(), size,
+                                  [](int a, int b) { return (a > b) - (a < b); });
+            EXPECT_EQ(moved, looked) << size << " " << distinct;
+        }
+    }
+}
+
 TEST(CompareTexts, UsesUnsignedByteOrder) {
     EXPECT_LT(CompareTexts("Zebra", "apple"), 0);  // upper before lower case
     EXPECT_LT(CompareTexts("10", "9"), 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "selection/sort_compare.h"
+#include "selection/sort_row_order.h"
 #include "sheet_fixture.h"
 
 namespace tabrix {
@@ -96,6 +97,34 @@ TEST_P(RowSort, RowCompareComparesPositionsOfTheRowOrder) {
     context.mode = SortMode::kText;  // "3" against "10" by bytes
     context.ascending = 1;
     EXPECT_GT(RowCompare(context, 0, 1), 0);
+}
+
+// The sort reads each row's key once: the order must be the one the comparator that reads both
+// cells on every comparison gives, ties included, for every column and direction.
+TEST_P(RowSort, KeysReadOnceGiveTheOrderOfCellsReadPerComparison) {
+    for (const char* sheet : {"People", "Numbers", "Texts", "Keys", "Dates"}) {
+        SourceTable& table = Open(sheet);
+        for (std::int32_t column = 0; column < table.openBook->columnCount; ++column) {
+            for (std::int32_t ascending : {1, 0}) {
+                ASSERT_EQ(SortTableRows(table, column, ascending), 1);
+                const std::vector<std::int32_t> sorted(
+                    table.rowOrder.items.get(), table.rowOrder.items.get() + table.rowOrder.count);
+                table.rowOrder.FillIdentity(table.openBook->firstDataRow);
+                RowCompareContext context;
+                context.openBook = table.openBook.get();
+                context.rowOrder = &table.rowOrder;
+                context.column = column;
+                context.ascending = ascending;
+                context.mode = DecideSortMode(*table.openBook, column);
+                SortRowOrder(table.rowOrder, [&context](std::int32_t i, std::int32_t j) {
+                    return RowCompare(context, i, j);
+                });
+                const std::vector<std::int32_t> expected(
+                    table.rowOrder.items.get(), table.rowOrder.items.get() + table.rowOrder.count);
+                EXPECT_EQ(sorted, expected) << sheet << " column " << column << " " << ascending;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RowSort, testing::ValuesIn(kFixtureFiles));
