@@ -119,6 +119,10 @@ int RunConversion(ProgressBar* progressBar, int finishBook, const std::string& s
     if (format->laysRowsAlone && tests.OrderFree() && walk.visits >= kParallelMinimumRows &&
         LayoutThreadCount() > 1) {
         WalkRowsInParallel(run, *writer, format->create, requestedFormat, walk, tests, progress);
+    } else if (format->laysRowsAlone && tests.duplicates && !tests.wholeRow && !tests.filtered &&
+               walk.visits >= kParallelMinimumRows && LayoutThreadCount() > 1) {
+        WalkDistinctRowsInParallel(run, *writer, format->create, requestedFormat, walk, tests,
+                                   progress);
     } else {
         WalkRows(run, *writer, walk, tests, progress);
     }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/worker_threads.h"
+#include "selection/duplicate_key.h"
+#include "selection/duplicate_table.h"
 #include "source/cell_text.h"
 
 namespace tabrix {
@@ -162,6 +164,121 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
     emitted.notify_all();
     for (std::thread& thread : pool)
         thread.join();
+}
+
+namespace {
+
+constexpr std::int64_t kKeysPerBlock = 65536;
+
+// The keys of a stretch of visits, built by one thread: for visit k, empty[k] tells whether
+// the row was left out as empty; the key of the j-th row not left out is
+// texts[ends[j-1] .. ends[j]).
+struct KeyPart {
+    std::int64_t from = 0, to = 0;
+    std::vector<char> empty;
+    std::vector<std::size_t> ends;
+    std::vector<std::uint32_t> hashes;  // KeyHash of each key
+    std::string texts;
+};
+
+}  // namespace
+
+void WalkDistinctRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory factory,
+                                int outputFormat, const RowWalk& walk, const RowTests& tests,
+                                const RunProgress& progress) {
+    const unsigned threads = LayoutThreadCount();
+    UserDateFormat();  // settled before the threads read it
+    const OpenBook& book = *run.openBook;
+    const std::int32_t columns = run.table->columnCount;
+    DuplicateTable seen;
+    HashInit(seen, DuplicateBucketsFor(walk.visits));
+
+    auto build = [&](KeyPart& part) {
+        part.empty.assign(static_cast<std::size_t>(part.to - part.from), 0);
+        part.ends.clear();
+        part.hashes.clear();
+        part.texts.clear();
+        std::string key, cell;
+        for (std::int64_t k = part.from; k < part.to; ++k) {
+            const std::int32_t row = walk.RowAt(k);
+            if (tests.skipEmpty && UsedCellSpan(book, row, kEmptyRowScanLimit) == 0) {
+                part.empty[static_cast<std::size_t>(k - part.from)] = 1;
+                continue;
+            }
+            BuildRowKey(book, row, columns, key, cell);
+            part.texts += key;
+            part.ends.push_back(part.texts.size());
+            part.hashes.push_back(KeyHash(key));
+        }
+    };
+    ItemArray<std::int32_t> kept(1024, 0);
+    std::vector<std::int32_t> keptRows;
+    // The table is filled in row order; the buckets of the keys a little ahead are fetched
+    // meanwhile, then their first entries.
+    constexpr std::size_t kAhead = 16;
+    auto insert = [&](const std::vector<KeyPart>& parts) {
+        for (const KeyPart& part : parts) {
+            const std::size_t keys = part.hashes.size();
+            for (std::size_t j = 0; j < keys && j < kAhead; ++j)
+                PrefetchBucket(seen, part.hashes[j], false);
+            std::size_t j = 0;
+            for (std::int64_t k = part.from; k < part.to; ++k) {
+                if (part.empty[static_cast<std::size_t>(k - part.from)])
+                    continue;
+                if (j + kAhead < keys)
+                    PrefetchBucket(seen, part.hashes[j + kAhead], false);
+                if (j + kAhead / 2 < keys)
+                    PrefetchBucket(seen, part.hashes[j + kAhead / 2], true);
+                const std::size_t begin = j == 0 ? 0 : part.ends[j - 1];
+                const std::string_view key(part.texts.data() + begin, part.ends[j] - begin);
+                const std::int32_t row = walk.RowAt(k);
+                if (!SeenBeforeHashed(seen, key, part.hashes[j], row))
+                    keptRows.push_back(row);
+                ++j;
+            }
+        }
+    };
+
+    // Keys of the next block are built while this thread fills the table from the last one.
+    std::vector<KeyPart> parts[2];
+    for (auto& p : parts)
+        p.resize(threads);
+    const std::int64_t blocks = (walk.visits + kKeysPerBlock - 1) / kKeysPerBlock;
+    for (std::int64_t b = 0; b <= blocks; ++b) {
+        std::vector<std::thread> pool;
+        std::vector<KeyPart>& current = parts[b % 2];
+        if (b < blocks) {
+            const std::int64_t from = b * kKeysPerBlock;
+            const std::int64_t to = std::min(walk.visits, from + kKeysPerBlock);
+            const std::int64_t share = (to - from + threads - 1) / threads;
+            for (unsigned t = 0; t < threads; ++t) {
+                KeyPart& part = current[t];
+                part.from = std::min(to, from + share * t);
+                part.to = std::min(to, part.from + share);
+                try {
+                    pool.emplace_back(build, std::ref(part));
+                } catch (const std::system_error&) {
+                    build(part);
+                }
+            }
+        }
+        if (b > 0)
+            insert(parts[(b - 1) % 2]);
+        for (std::thread& thread : pool)
+            thread.join();
+    }
+
+    kept.Resize(static_cast<std::uint32_t>(keptRows.size()));
+    kept.count = static_cast<std::uint32_t>(keptRows.size());
+    for (std::size_t k = 0; k < keptRows.size(); ++k)
+        kept[static_cast<std::uint32_t>(k)] = keptRows[k];
+    RowWalk keptWalk;
+    keptWalk.sorted = true;
+    keptWalk.rowOrder = &kept;
+    keptWalk.visits = static_cast<std::int64_t>(keptRows.size());
+    keptWalk.total = keptWalk.visits;
+    RowTests none;
+    WalkRowsInParallel(run, writer, factory, outputFormat, keptWalk, none, progress);
 }
 
 }  // namespace tabrix

@@ -18,4 +18,12 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
                         int outputFormat, const RowWalk& walk, const RowTests& tests,
                         const RunProgress& progress);
 
+// The same for runs whose only test in row order is the duplicate test (tests.duplicates, no
+// whole-row or column conditions): the row keys are built on every core, the table of keys is
+// filled in row order on this thread, and the rows kept are laid out on every core. The
+// output is that of the one-thread walk.
+void WalkDistinctRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory factory,
+                                int outputFormat, const RowWalk& walk, const RowTests& tests,
+                                const RunProgress& progress);
+
 }  // namespace tabrix

@@ -1,19 +1,40 @@
 #include "selection/duplicate_table.h"
 
+#include <algorithm>
+
 namespace tabrix {
 
 namespace {
 
+constexpr std::size_t kEntriesPerBlock = 16384;
+
 void FreeEntries(DuplicateTable& table) {
-    for (std::uint32_t b = 0; b < table.bucketCount; ++b) {
+    // Without entries of their own the chains need no walk: the blocks hold every entry.
+    for (std::uint32_t b = 0; table.handedIn > 0 && b < table.bucketCount; ++b) {
         for (DuplicateEntry* entry = table.buckets[b]; entry;) {
             DuplicateEntry* next = entry->next;
-            delete entry;
+            if (!entry->pooled)
+                delete entry;
             entry = next;
         }
         table.buckets[b] = nullptr;
     }
+    if (table.handedIn == 0 && table.buckets)
+        std::fill(table.buckets.get(), table.buckets.get() + table.bucketCount, nullptr);
+    table.blocks.clear();
+    table.blockUsed = 0;
+    table.handedIn = 0;
     table.entryCount = 0;
+}
+
+DuplicateEntry* NewPooledEntry(DuplicateTable& table) {
+    if (table.blocks.empty() || table.blockUsed == kEntriesPerBlock) {
+        table.blocks.emplace_back(new DuplicateEntry[kEntriesPerBlock]);
+        table.blockUsed = 0;
+    }
+    DuplicateEntry* entry = &table.blocks.back()[table.blockUsed++];
+    entry->pooled = true;
+    return entry;
 }
 
 }  // namespace
@@ -68,20 +89,39 @@ void HashInsert(DuplicateTable& table, std::unique_ptr<DuplicateEntry> entry) {
     while (*link)
         link = &(*link)->next;
     *link = entry.release();
+    ++table.handedIn;
     ++table.entryCount;
 }
 
 int SeenBefore(DuplicateTable& table, std::string_view key, std::int32_t row) {
+    return SeenBeforeHashed(table, key, KeyHash(key), row);
+}
+
+int SeenBeforeHashed(DuplicateTable& table, std::string_view key, std::uint32_t hash,
+                     std::int32_t row) {
     // One walk of the chain serves both the search and the append at its end.
-    const std::uint32_t hash = KeyHash(key);
     DuplicateEntry** link = &table.buckets[hash % table.bucketCount];
     for (; *link; link = &(*link)->next) {
         if ((*link)->hash == hash && (*link)->key == key)
             return 1;
     }
-    *link = new DuplicateEntry{nullptr, std::string(key), row, hash};
+    DuplicateEntry* entry = NewPooledEntry(table);
+    entry->key.assign(key.data(), key.size());
+    entry->row = row;
+    entry->hash = hash;
+    *link = entry;
     ++table.entryCount;
     return 0;
+}
+
+void PrefetchBucket(const DuplicateTable& table, std::uint32_t hash, bool entryToo) {
+    DuplicateEntry* const* bucket = &table.buckets[hash % table.bucketCount];
+    if (entryToo) {
+        if (const DuplicateEntry* head = *bucket)
+            __builtin_prefetch(head);
+    } else {
+        __builtin_prefetch(bucket);
+    }
 }
 
 }  // namespace tabrix

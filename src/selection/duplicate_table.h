@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabrix {
 
@@ -24,6 +25,8 @@ struct DuplicateEntry {
     // KeyHash(key), set by the table when the entry goes in: a chain walk compares it first and
     // reads the key text only when it agrees.
     std::uint32_t hash = 0;
+    // Set for the entries SeenBefore makes, which live in the table's blocks of entries.
+    bool pooled = false;
 };
 
 // Bucket heads (null at the start) and the number of entries. The table owns its entries and
@@ -37,6 +40,10 @@ struct DuplicateTable {
     std::unique_ptr<DuplicateEntry*[]> buckets;
     std::uint32_t bucketCount = 0;
     std::int32_t entryCount = 0;
+    // The entries SeenBefore adds, allocated a block at a time.
+    std::vector<std::unique_ptr<DuplicateEntry[]>> blocks;
+    std::size_t blockUsed = 0;
+    std::size_t handedIn = 0;  // entries HashInsert took over, each freed on its own
 };
 
 // The bucket hash of a text: h := (h << 4) + byte (taken as signed), folding the top four bits
@@ -55,5 +62,11 @@ void HashInsert(DuplicateTable& table, std::unique_ptr<DuplicateEntry> entry);
 // The run's test of one row: 1 when `key` is already in the table (the row is a duplicate),
 // otherwise the key is inserted with `row` and the result is 0.
 int SeenBefore(DuplicateTable& table, std::string_view key, std::int32_t row);
+// The same with KeyHash(key) computed by the caller (on another thread, ahead of time).
+int SeenBeforeHashed(DuplicateTable& table, std::string_view key, std::uint32_t hash,
+                     std::int32_t row);
+// Asks the processor to fetch the bucket of `hash`, and the first entry of the bucket when the
+// bucket is at hand already: a test of many keys in turn prefetches some keys ahead.
+void PrefetchBucket(const DuplicateTable& table, std::uint32_t hash, bool entryToo);
 
 }  // namespace tabrix
