@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "engine/progress.h"
 #include "foundation/conversion_settings.h"
 #include "foundation/static_setup.h"
+#include "platform/case_mapping.h"
 #include "platform/codepage.h"
 #include "selection/filter_rows.h"
 #include "source/cell_text.h"
@@ -432,6 +434,43 @@ TEST_F(TextOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameBytes) {
     // 6000 rows less every seventh (empty) one, numbered without gaps.
     EXPECT_NE(bytes[0].find("\r\n5143,6000,,4500,06/05/2036,TRUE\r\n"), std::string::npos);
     EXPECT_EQ(std::count(bytes[0].begin(), bytes[0].end(), '\n'), 5143 + 1);
+}
+
+// The duplicate test built on every core keeps what a test in row order keeps: the first row of
+// every key (the cell texts joined and upper-cased), so the CSV without the duplicates, its
+// lines reduced the same way, is the oracle. Empty rows have one key between them unless left
+// out.
+TEST_F(TextOutputTest, DuplicateRowsFoundOnSeveralThreadsAreThoseOfTheRowOrder) {
+    const std::string repeats = std::string(TABRIX_FIXTURES) + "/engine/repeats.xlsx";
+    for (const int skipEmpty : {0, 1}) {
+        std::string bytes[2];
+        for (const int skipDuplicates : {0, 1}) {
+            settings.skipEmptyRows = skipEmpty;
+            settings.skipDuplicates = skipDuplicates;
+            settings.sourceTables.Clear();
+            settings.sourceTables.Append(CreateSourceTable(0))->path = repeats;
+            ASSERT_EQ(OpenSourceWorkbook(0), 1);
+            settings.outputPath =
+                (folder / ("r" + std::to_string(skipDuplicates) + ".csv")).string();
+            settings.outputFormat = kFormatCsv;
+            settings.utf8 = 1;
+            ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+            bytes[skipDuplicates] = ReadWhole(settings.outputPath);
+        }
+        std::istringstream all(bytes[0]);
+        std::string line, expected;
+        std::set<std::string> seen;
+        bool header = true;
+        while (std::getline(all, line)) {
+            std::string key = line.substr(0, line.size() - 1);  // without the CR
+            std::erase(key, ',');
+            if (header || seen.insert(UpperCase(key)).second)
+                expected += line + "\n";
+            header = false;
+        }
+        EXPECT_EQ(FirstDifference(expected, bytes[1]), "") << skipEmpty;
+        EXPECT_LT(bytes[1].size(), bytes[0].size() * 9 / 10);
+    }
 }
 
 TEST_F(TextOutputTest, FixedWidthRowsLaidOutOnSeveralThreadsKeepTheMeasuredWidths) {
