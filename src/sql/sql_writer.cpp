@@ -15,6 +15,9 @@ namespace tabrix {
 
 namespace {
 
+// Statements are encoded and written in pieces of about this size, not one by one.
+constexpr std::size_t kPendingBytes = 1 << 16;
+
 constexpr char kNoColumns[] = "no columns are selected, and a table needs at least one column";
 
 template <typename T>
@@ -199,25 +202,30 @@ void SqlWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std
 }
 
 void SqlWriter::RowEnd(RunState& run) {
-    statement_ = insertPrefix_;
+    pending_ += insertPrefix_;
     if (settings.rowId) {
         char number[16];
         char* end = std::to_chars(number, number + sizeof number, run.records).ptr;
-        statement_.append(number, end);
-        statement_ += ',';
+        pending_.append(number, end);
+        pending_ += ',';
     }
-    statement_ += run.line;
-    statement_ += ");";
-    statement_ += settings.lineEnd;
+    pending_ += run.line;
+    pending_ += ");";
+    pending_ += settings.lineEnd;
     // GO ends a batch for MS SQL's tools; every other dialect would read it as a statement.
     const std::int32_t every = std::max<std::int32_t>(1, settings.goEvery);
     if (settings.writeGo && dialect_ == SqlDialect::kMsSql && run.records % every == 0)
-        statement_ += "Go\r\n";
-    WriteOutputText(*run.output, statement_);
+        pending_ += "Go\r\n";
+    if (pending_.size() >= kPendingBytes) {
+        WriteOutputText(*run.output, pending_);
+        pending_.clear();
+    }
     run.line.clear();
 }
 
-int SqlWriter::Tail(RunState& /*run*/, std::string* /*error*/) {
+int SqlWriter::Tail(RunState& run, std::string* /*error*/) {
+    WriteOutputText(*run.output, pending_);
+    pending_.clear();
     return 1;
 }
 

@@ -45,7 +45,7 @@ class SqlWriter : public FormatWriter {
     std::string table_;            // the bare table name
     std::vector<Column> columns_;  // the record number's column first, with /rowid
     std::string insertPrefix_;     // "insert into ... values("
-    std::string statement_;        // the row's statement being assembled
+    std::string pending_;          // statements not written yet (UTF-8)
     std::string cell_;             // work space of Cell
 };
 
