@@ -258,6 +258,63 @@ TEST_F(SqlOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameScript) {
               std::string::npos);
 }
 
+// The second sheet: header texts of quotes, brackets and statement ends, over one row.
+TEST_F(SqlOutputTest, SheetAndHeaderTextsOnlyEverNameATableOrAColumn) {
+    auto convertNames = [this](const std::string& name, int format) {
+        settings.sourceTables.Clear();
+        settings.sourceTables.Append(CreateSourceTable(0))->path = kScript;
+        EXPECT_EQ(OpenSourceWorkbook(2), 1);
+        settings.outputPath = (folder / name).string();
+        settings.outputFormat = format;
+        EXPECT_EQ(RunConversion(nullptr, 1, ""), 1);
+        return ReadWhole(settings.outputPath);
+    };
+    settings.insertWithColumns = 1;
+    const std::string names = "(say__hi_,it_s,x____DROP_TABLE_y____,Line_break,dup,DUP1,_a__b_)";
+    for (const std::int32_t dialect : {0, 3}) {
+        settings.sqlDialect = dialect;
+        const std::string script = convertNames("n.sql", kFormatSql);
+        ExpectWholeStatements(script, 1, true);
+        const std::string table = dialect == 3 ? "[Names__ x]" : "\"Names__ x\"";
+        EXPECT_NE(script.find(" CREATE TABLE " + table + " ("), std::string::npos) << script;
+        EXPECT_NE(script.find("insert into " + table + " " + names + " values("), std::string::npos)
+            << script;
+    }
+
+    // A Clipper string has no escapes: what would end it or its line becomes '_'.
+    const std::string prg = convertNames("n.prg", kFormatPrg);
+    EXPECT_NE(prg.find("\r\n{\"say _hi_\",  "), std::string::npos) << prg;
+    EXPECT_NE(prg.find("\r\n{\"x'); DROP TABLE y; --\",  "), std::string::npos);
+    EXPECT_NE(prg.find("\r\n{\"Line_break\",  "), std::string::npos);
+    EXPECT_EQ(std::count(prg.begin(), prg.end(), '"'), 2 + 7 * 4);
+}
+
+// The wizard leaves the last column out: the statements end after the last column written.
+TEST_F(SqlOutputTest, TheLastWrittenColumnEndsTheStatements) {
+    settings.commandLineMode = 0;
+    settings.sourceTables.Append(CreateSourceTable(0))->path = kScript;
+    ASSERT_EQ(OpenSourceWorkbook(0), 1);
+    settings.excludedColumns.back() = 1;
+    settings.insertWithColumns = 1;
+    settings.outputPath = (folder / "l.sql").string();
+    settings.outputFormat = kFormatSql;
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    const std::string script = ReadWhole(settings.outputPath);
+    EXPECT_NE(script.find("\r\nNote                             Character(299));\r\ninsert"),
+              std::string::npos);
+    EXPECT_NE(script.find(",Flag,Note) values('O''Brien',"), std::string::npos);
+    EXPECT_NE(script.find(",TRUE,'short');\r\n"), std::string::npos);
+
+    settings.outputPath = (folder / "l.prg").string();
+    settings.outputFormat = kFormatPrg;
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    const std::string prg = ReadWhole(settings.outputPath);
+    const std::string end =
+        "{\"Note\",                             \"C\",  255,  0  },; \r\n\r\n })";
+    ASSERT_GE(prg.size(), end.size());
+    EXPECT_EQ(prg.substr(prg.size() - end.size()), end);
+}
+
 TEST_F(SqlOutputTest, ATableNeedsAColumn) {
     settings.commandLineMode = 0;  // the wizard's choice of columns counts
     settings.sourceTables.Append(CreateSourceTable(0))->path = kScript;
