@@ -29,11 +29,16 @@ void PrepareColumns(SourceTable& table, const FormatRow& format) {
     if (!measure)
         return;
     const std::vector<std::uint8_t> keptWidths = table.widths;
+    const std::vector<std::uint8_t> keptDecimals = table.decimals;
     InferColumnStructure();
-    if (format.measure == Measuring::kWhenFixedWidth) {
-        for (std::size_t c = 0; c < table.widthSet.size() && c < table.widths.size(); ++c)
-            if (table.widthSet[c])
-                table.widths[c] = keptWidths[c];
+    // A width set by a type list or template is the user's, and so are the decimals that came
+    // with it: measuring only widens what was not set.
+    for (std::size_t c = 0; c < table.widthSet.size() && c < table.widths.size(); ++c) {
+        if (!table.widthSet[c])
+            continue;
+        table.widths[c] = keptWidths[c];
+        if (c < table.decimals.size() && c < keptDecimals.size())
+            table.decimals[c] = keptDecimals[c];
     }
 }
 

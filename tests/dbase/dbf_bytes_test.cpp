@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "dbase/byte_order.h"
+#include "dbase/dbf_code_pages.h"
 #include "dbase/dbf_head.h"
 #include "dbase/dbf_layout.h"
 #include "dbase/dbf_record.h"
@@ -111,16 +115,80 @@ TEST(DbfVariantTest, DecidesVariantAndCodePageMark) {
     EXPECT_EQ(DecideDbfVariant(false, false, kVersionFoxPro, 2), DbfVariant::kDbase4);
     EXPECT_EQ(DecideDbfVariant(false, true, kVersionDbase3, 3), DbfVariant::kFoxPro);
     EXPECT_EQ(DecideDbfVariant(false, true, kVersionDbase3, 4), DbfVariant::kDbase7);
+}
 
-    EXPECT_EQ(DecideCodePageMark(DbfVariant::kDbase3, 0, "CP1252"), 0x00);
-    EXPECT_EQ(DecideCodePageMark(DbfVariant::kFoxPro, 0, "CP1252"), 0x03);
-    EXPECT_EQ(DecideCodePageMark(DbfVariant::kFoxPro, 0, "windows-1251"), 0xC9);
-    EXPECT_EQ(DecideCodePageMark(DbfVariant::kFoxPro, 0, "CP437"), 0x01);
-    EXPECT_EQ(DecideCodePageMark(DbfVariant::kFoxPro, 0, "ISO-8859-15"), 0x03);
-    EXPECT_EQ(DecideCodePageMark(DbfVariant::kDbase7, 0x26, "CP1252"), 0x26);
-    EXPECT_TRUE(IsWindowsCodePageMark(0xC9));
-    EXPECT_FALSE(IsWindowsCodePageMark(0x26));
-    EXPECT_FALSE(IsWindowsCodePageMark(0x01));
+TEST(DbfCodePageTest, MarkAndTextCodePageAlwaysAgree) {
+    struct Case {
+        int explicitMark;
+        bool oemText;
+        const char* ansi;
+        int mark;
+        const char* codePage;
+        bool needsOem;
+    };
+    const Case cases[] = {
+        {0, false, "CP1252", 0x03, "CP1252", false},  // every variant names its code page
+        {0, false, "windows-1251", 0xC9, "windows-1251", false},
+        {0, true, "CP1252", 0x01, "CP437", false},         // OEM text: the OEM page's mark
+        {0, false, "ISO-8859-15", 0x03, "CP1252", false},  // no mark for the page: CP1252
+        {0, false, "UTF-8", 0x03, "CP1252", false},
+        {0xC9, false, "CP1252", 0xC9, "CP1251", false},  // the mark's page, not the ANSI one
+        {0x26, false, "CP1252", 0x26, "CP866", false},
+        {0x57, false, "CP1252", 0x57, "CP1252", false},
+        {0x01, true, "CP1252", 0x01, "CP437", false},
+        {0x7B, false, "CP1252", 0x7B, "CP932", false},
+        {0xC9, true, "CP1252", 0xC9, "CP1251", false},  // the mark wins over OEM text
+        {0x7F, false, "CP1252", 0x7F, "CP437", true},   // a mark no page has: OEM text
+    };
+    for (const Case& c : cases) {
+        const DbfText text =
+            DecideDbfText(static_cast<std::uint8_t>(c.explicitMark), c.oemText, c.ansi, "CP437");
+        EXPECT_EQ(text.mark, c.mark) << c.explicitMark << " " << c.ansi;
+        EXPECT_EQ(text.codePage, c.codePage) << c.explicitMark << " " << c.ansi;
+        EXPECT_EQ(text.needsOem, c.needsOem) << c.explicitMark << " " << c.ansi;
+    }
+    EXPECT_EQ(MarkOfCodePage("cp866"), 0x26);
+    EXPECT_EQ(MarkOfCodePage("IBM852"), 0x64);
+    EXPECT_EQ(MarkOfCodePage("macintosh"), 0x04);
+    EXPECT_EQ(CodePageOfMark(0), nullptr);
+}
+
+// dbfread's table of marks is what many readers go by: every mark it knows names the same code
+// page here (its Macintosh Greek aside, which iconv cannot write).
+TEST(DbfCodePageTest, MarksNameTheCodePagesDbfreadReads) {
+    const std::string command =
+        "/usr/bin/python3 -c 'from dbfread.codepages import codepages as c\n"
+        "for m in sorted(c): print(m, c[m][0])' 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    if (pclose(pipe) != 0)
+        GTEST_SKIP() << "python3 dbfread is not installed";
+    const std::map<std::string, std::string> macs = {{"mac_roman", "MACINTOSH"},
+                                                     {"mac_cyrillic", "MAC-CYRILLIC"},
+                                                     {"mac_latin2", "MAC-CENTRALEUROPE"}};
+    std::istringstream lines(out);
+    int mark = 0;
+    std::string codec;
+    int compared = 0;
+    while (lines >> mark >> codec) {
+        if (mark == 0 || codec == "mac_greek")
+            continue;
+        const DbfCodePage* page = CodePageOfMark(static_cast<std::uint8_t>(mark));
+        ASSERT_NE(page, nullptr) << "mark " << mark << " (" << codec << ")";
+        std::string expected = codec;
+        if (macs.count(codec)) {
+            expected = macs.at(codec);
+        } else {
+            std::transform(expected.begin(), expected.end(), expected.begin(), ::toupper);
+        }
+        EXPECT_EQ(page->iconvName, expected) << "mark " << mark;
+        ++compared;
+    }
+    EXPECT_GT(compared, 50);
 }
 
 TEST(DbfLayoutTest, FixesWidthsAndTheMemoVersion) {

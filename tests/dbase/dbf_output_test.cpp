@@ -118,7 +118,7 @@ struct VariantCase {
     std::function<void()> choose;
     int version;   // final version byte
     int flags;     // table flags
-    int codePage;  // code-page mark
+    int codePage;  // code-page mark: CP1252 for every variant
     std::size_t headerLength;
     std::size_t firstDescriptor;
     std::size_t descriptorSize;
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {},
                     0x83,
                     0,
-                    0x00,
+                    0x03,
                     32 * 8 + 33,
                     32,
                     32,
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { UseVariant(0x43); },
                     0x83,
                     0,
-                    0x00,
+                    0x03,
                     32 * 8 + 33,
                     32,
                     32,
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { UseVariant(0x04); },
                     0x8C,
                     0,
-                    0x00,
+                    0x03,
                     48 * 8 + 69,
                     68,
                     48,
@@ -513,32 +513,50 @@ TEST_F(DbfOutputTest, NumbersThatDoNotFitOrAreNoNumbersAreLogged) {
          {"row 4, column \"amount\" (field AMOUNT1): the number 300 does not fit the 2 "
           "characters of the field; it holds '*' instead\r\n",
           "row 2, column \"Name\" (field NAME): Smith is no number; the field stays blank\r\n",
-          "row 4, column \"Name\" (field NAME):   padded is no number"})
+          "row 4, column \"Name\" (field NAME):   padded is no number",
+          "row 4, column \"Born\" (field BORN): unknown is no date; the field stays blank\r\n"})
         EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
-    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 5) << logged;  // and "saved"
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 6) << logged;  // and "saved"
 }
 
-TEST_F(DbfOutputTest, CodePageMarkAndTheOemSwitch) {
+TEST_F(DbfOutputTest, CodePageMarkNamesTheCodePageOfEveryText) {
     struct Case {
         int mark;
         int oemAfter;
         const char* name;  // the second record's NAME field
+        const char* memo;  // the first memo text
     };
     const Case cases[] = {
-        {0xC9, 0, "Caf\xE9 \x80    "},  // a Windows mark: texts stay in the ANSI code page
-        {0x26, 1, "Caf\x82 ?    "},     // a DOS mark: C values in the OEM code page (CP437)
+        {0x00, 0, "Caf\xE9 \x80    ", "short m\xE9mo"},  // no mark given: CP1252, marked 0x03
+        {0x57, 0, "Caf\xE9 \x80    ", "short m\xE9mo"},  // another mark of CP1252
+        {0xC9, 0, "Caf? \x88    ", "short m?mo"},        // CP1251: the euro sign is 0x88
+        {0x26, 0, "Caf? ?    ", "short m?mo"},           // CP866 knows neither é nor €
+        {0x02, 0, "Caf\x82 ?    ", "short m\x82mo"},     // CP850
+        {0x7F, 1, "Caf\x82 ?    ", "short m\x82mo"},     // no code page has it: OEM (CP437)
     };
     for (const Case& c : cases) {
         settings.oemText = 0;
         settings.dbfLanguageDriver = static_cast<std::uint8_t>(c.mark);
         ASSERT_EQ(Convert("c.dbf"), 1);
-        EXPECT_EQ(settings.oemText, c.oemAfter);
+        EXPECT_EQ(settings.oemText, c.oemAfter) << c.mark;
         const std::string table = ReadWhole(folder / "c.dbf");
-        EXPECT_EQ(static_cast<std::uint8_t>(table[29]), c.mark);
-        EXPECT_EQ(table.substr(289 + 43 + 1, 10), c.name);
-        EXPECT_EQ(table.substr(289 + 30, 1), "T");  // logicals are ASCII in either page
-        // Memo texts keep the ANSI code page.
-        EXPECT_EQ(ReadWhole(folder / "c.dbt").substr(1024, 10), "short m\xE9mo");
+        EXPECT_EQ(static_cast<std::uint8_t>(table[29]), c.mark == 0 ? 0x03 : c.mark);
+        EXPECT_EQ(table.substr(289 + 43 + 1, 10), c.name) << c.mark;
+        EXPECT_EQ(table.substr(289 + 30, 1), "T");  // logicals are ASCII in any page
+        EXPECT_EQ(ReadWhole(folder / "c.dbt").substr(1024, 10), c.memo) << c.mark;
+    }
+    // Readers that go by the mark decode the texts: dbfread with the encoding it takes from
+    // the mark.
+    if (HaveDbfread()) {
+        settings.oemText = 0;
+        settings.dbfLanguageDriver = 0xC9;
+        ASSERT_EQ(Convert("r.dbf"), 1);
+        const std::optional<std::string> out = Capture(
+            "/usr/bin/python3 -c 'import dbfread,sys; t=dbfread.DBF(sys.argv[1], "
+            "char_decode_errors=\"strict\"); print(t.encoding, [r[\"NAME\"] for r in t])' '" +
+            (folder / "r.dbf").string() + "'");
+        ASSERT_TRUE(out.has_value());
+        EXPECT_EQ(*out, "cp1251 ['Smith', 'Caf? \xE2\x82\xAC', '  padded']\n");
     }
 }
 
