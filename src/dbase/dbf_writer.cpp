@@ -244,8 +244,13 @@ void DbfWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std
             const std::int64_t day = isDate ? JulianDay(date.year, date.month, date.day) : 0;
             if (day == 0) {
                 CellText(book, row, column, text_);
-                if (!text_.empty())
+                // The 1900 date system counts a 29 February 1900 that never was.
+                if (isDate) {
+                    NoteValue(row, field,
+                              text_ + " is a day no calendar has; the field stays blank");
+                } else if (!text_.empty()) {
                     NoteValue(row, field, text_ + " is no date; the field stays blank");
+                }
                 break;
             }
             const std::uint32_t ms = static_cast<std::uint32_t>(

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "dbase/byte_order.h"
 #include "engine/conversion_run.h"
@@ -26,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kMixed = std::string(TABRIX_FIXTURES) + "/dbase/mixed.xlsx";
+const std::string kTimes = std::string(TABRIX_FIXTURES) + "/dbase/times.xlsx";
 const std::string kDump = std::string(TABRIX_FIXTURES) + "/dbase/dbfread_dump.py";
 constexpr int kNoteColumn = 5;
 
@@ -50,6 +52,11 @@ std::optional<std::string> Capture(const std::string& command) {
     return out;
 }
 
+bool HavePythonDbf() {
+    static const bool have = Capture("/usr/bin/python3 -c 'import dbf' 2>/dev/null").has_value();
+    return have;
+}
+
 bool HaveDbfread() {
     static const bool have =
         Capture("/usr/bin/python3 -c 'import dbfread' 2>/dev/null").has_value();
@@ -72,17 +79,24 @@ void LeaveOutTheMemo() {
 class DbfOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        FreshSettings(DestroySourceTable);
-        settings.commandLineMode = 1;
-        settings.dbfVersionDefault = 1;
-        settings.openAfter = 0;
-        SetUserDateFormat(DateFormatFromPattern("%m/%d/%y"));
         folder = fs::temp_directory_path() /
                  ("tabrix-dbf-" + std::to_string(getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
-        settings.sourceTables.Append(CreateSourceTable(0))->path = kMixed;
+        UseWorkbook(kMixed);
+    }
+    // A fresh record and `path` open as the run's source.
+    void UseWorkbook(const std::string& path) {
+        if (opened_)
+            StaticTearDown();
+        opened_ = true;
+        FreshSettings(DestroySourceTable);
+        settings.commandLineMode = 1;
+        settings.dbfVersionDefault = 1;
+        settings.openAfter = 0;
+        SetUserDateFormat(DateFormatFromPattern("%m/%d/%y"));
+        settings.sourceTables.Append(CreateSourceTable(0))->path = path;
         EXPECT_EQ(OpenSourceWorkbook(0), 1);
     }
     void TearDown() override {
@@ -110,6 +124,7 @@ class DbfOutputTest : public ::testing::Test {
     }
 
     fs::path folder;
+    bool opened_ = false;
 };
 
 // What differs between the variants for the mixed sheet with its memo column.
@@ -459,6 +474,12 @@ TEST_F(DbfOutputTest, TablesTheFormatCannotHoldAreRefusedBeforeAnyFile) {
              settings.columnOrderCount = 300;
          },
          "a record would be 76501 bytes long"},
+        {"a type letter no table holds",
+         [this] {
+             UseWorkbook(kMixed);
+             settings.typeList.Append(new ColumnInfo{"Amount", 'X', 5, 0});
+         },
+         "the column \"Amount\" has the type letter 'X', which no dBase table"},
     };
     for (const Case& c : cases) {
         c.options();
@@ -557,6 +578,268 @@ TEST_F(DbfOutputTest, CodePageMarkNamesTheCodePageOfEveryText) {
             (folder / "r.dbf").string() + "'");
         ASSERT_TRUE(out.has_value());
         EXPECT_EQ(*out, "cp1251 ['Smith', 'Caf? \xE2\x82\xAC', '  padded']\n");
+    }
+}
+
+// The lines a run told on standard error, without the "Tabrix: " in front of each.
+std::vector<std::string> ToldLines(const std::string& said) {
+    std::vector<std::string> lines;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_EQ(line.rfind("Tabrix: ", 0), 0u) << line;
+        lines.push_back(line.substr(std::min<std::size_t>(8, line.size())));
+    }
+    return lines;
+}
+
+TEST_F(DbfOutputTest, DatesWithATimeOfDayInEveryVariant) {
+    struct Case {
+        const char* name;
+        int version;  // 0: the default dBase III
+        const char* whenField;
+        std::array<const char*, 6> whens;
+        std::size_t headerLength;
+        std::string firstWhen;  // the bytes of the first record's WHEN field
+    };
+    const std::array<const char*, 6> text = {
+        "'2024-03-15 14:30:00'",   "'2000-01-01 00:00:00'", "'1900-01-01 00:00:01'", "'n/a'", "''",
+        "'07/04/2024 09:05:07 AM'"};
+    // A half second goes up, into the next day; a text or an empty cell is no value.
+    const std::array<const char*, 6> points = {
+        "2024-03-15T14:30:00", "2000-01-01T00:00:00", "1900-01-01T00:00:01", "None", "None",
+        "2024-07-04T09:05:07"};
+    const Case cases[] = {
+        {"dBase III", 0, "WHEN C 22 0", text, 32 * 3 + 33, "2024-03-15 14:30:00   "},
+        {"dBase IV", 0x43, "WHEN C 22 0", text, 32 * 3 + 33, "2024-03-15 14:30:00   "},
+        // Julian day 2460385 and 52,200,000 milliseconds, little-endian.
+        {"Visual FoxPro", 0x30, "WHEN T 8 0", points, 32 * 3 + 33 + 263,
+         Bytes({0xE1, 0x8A, 0x25, 0x00, 0x40, 0x82, 0x1C, 0x03})},
+        // 63,845,627,400,000 milliseconds as a big-endian double.
+        {"dBase 7", 0x04, "WHEN @ 8 0", points, 48 * 3 + 69,
+         Bytes({0x42, 0xCD, 0x08, 0xAC, 0xEC, 0x21, 0x20, 0x00})},
+    };
+    const std::array<const char*, 6> days = {"2024-03-15", "None",       "None",
+                                             "None",       "9999-12-31", "1900-03-01"};
+    const std::array<const char*, 6> labels = {"'plain'", "'half second'", "'first day'",
+                                               "'text'",  "'empty'",       "'twelve hours'"};
+    for (const Case& c : cases) {
+        UseWorkbook(kTimes);
+        if (c.version != 0)
+            UseVariant(static_cast<std::uint8_t>(c.version));
+        settings.typeList.Append(new ColumnInfo{"When", 'T', 0, 0});
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(Convert("t.dbf"), 1) << c.name;
+        const std::vector<std::string> told = ToldLines(testing::internal::GetCapturedStderr());
+
+        const std::string table = ReadWhole(folder / "t.dbf");
+        const std::size_t recordLength =
+            1 + (c.version == 0x30 || c.version == 0x04 ? 8 : 22) + 8 + 12;
+        ASSERT_EQ(table.size(), c.headerLength + 6 * recordLength + 1) << c.name;
+        EXPECT_EQ(table.substr(c.headerLength + 1, c.firstWhen.size()), c.firstWhen) << c.name;
+        if (c.version == 0x30 || c.version == 0x04) {
+            // No value: zero bytes, which readers take for an empty field.
+            EXPECT_EQ(table.substr(c.headerLength + 4 * recordLength + 1, 8), std::string(8, '\0'));
+        }
+
+        const std::string path = (folder / "t.dbf").string();
+        std::vector<std::string> expected = {
+            path +
+                ": row 3, column \"Day\" (field DAY): 02/29/1900 is a day no calendar has; "
+                "the field stays blank",
+            path + ": row 4, column \"Day\" (field DAY): n/a is no date; the field stays blank"};
+        if (c.version == 0x30 || c.version == 0x04)
+            expected.push_back(path +
+                               ": row 5, column \"When\" (field WHEN): n/a is no date; the "
+                               "field stays blank");
+        EXPECT_EQ(told, expected) << c.name;
+
+        if (!HaveDbfread())
+            continue;
+        char version[8];
+        std::snprintf(version, sizeof version, "0x%02x", c.version == 0 ? 3 : c.version);
+        std::string dump = std::string("version ") + version + " records 6\nfield " + c.whenField +
+                           "\nfield DAY D 8 0\nfield LABEL C 12 0\n";
+        for (std::size_t r = 0; r < 6; ++r)
+            dump += std::string("WHEN=") + c.whens[r] + " | DAY=" + days[r] +
+                    " | LABEL=" + labels[r] + "\n";
+        EXPECT_EQ(Dump("t.dbf"), dump) << c.name;
+    }
+}
+
+// python3-dbf reads Visual FoxPro's DateTime fields and dBase III tables its own way.
+TEST_F(DbfOutputTest, PythonDbfReadsDatesWithATimeOfDay) {
+    if (!HavePythonDbf())
+        GTEST_SKIP() << "python3-dbf is not installed";
+    const std::string read =
+        "/usr/bin/python3 -c 'import dbf,sys\n"
+        "t=dbf.Table(sys.argv[1]); t.open()\n"
+        "print(t.codepage.name, t.structure()[0])\n"
+        "for r in t: print(repr(r[0]))\n"
+        "t.close()' ";
+    struct Case {
+        int version;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0x30,
+         "cp1252 when T\ndatetime.datetime(2024, 3, 15, 14, 30)\n"
+         "datetime.datetime(2000, 1, 1, 0, 0)\ndatetime.datetime(1900, 1, 1, 0, 0, 1)\n"
+         "None\nNone\ndatetime.datetime(2024, 7, 4, 9, 5, 7)\n"},
+        {0,
+         "cp1252 when C(22)\n'2024-03-15 14:30:00   '\n'2000-01-01 00:00:00   '\n"
+         "'1900-01-01 00:00:01   '\n'n/a                   '\n'                      '\n"
+         "'07/04/2024 09:05:07 AM'\n"},
+    };
+    for (const Case& c : cases) {
+        UseWorkbook(kTimes);
+        if (c.version != 0)
+            UseVariant(static_cast<std::uint8_t>(c.version));
+        settings.typeList.Append(new ColumnInfo{"When", 'T', 0, 0});
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(Convert("p.dbf"), 1);
+        testing::internal::GetCapturedStderr();
+        const std::optional<std::string> out =
+            Capture(read + "'" + (folder / "p.dbf").string() + "' 2>/dev/null");
+        ASSERT_TRUE(out.has_value()) << c.version;
+        EXPECT_EQ(*out, c.expected);
+    }
+}
+
+// Widths a type list sets are kept as they are; the values that do not fit are cut or marked
+// as the field's type has it, and one line per field counts them.
+TEST_F(DbfOutputTest, ExplicitStructureIsKeptAndItsChangesCounted) {
+    struct Case {
+        const char* name;
+        std::vector<ColumnInfo> types;
+        std::vector<std::string> fields;  // dbfread's lines of NAME, AMOUNT and AMOUNT1
+        std::vector<std::string> values;  // dbfread's NAME, AMOUNT and AMOUNT1 of each record
+        std::vector<std::string> lines;   // told, besides the date that is no date
+    };
+    const Case cases[] = {
+        {"text and decimals cut",
+         {{"Name", 'C', 3, 0}, {"Amount", 'N', 4, 2}},
+         {"field NAME C 3 0", "field AMOUNT N 4 2", "field AMOUNT1 N 4 2"},
+         {"NAME='Smi' | AMOUNT=1.5 | AMOUNT1=7", "NAME='Caf' | AMOUNT=3.14 | AMOUNT1=12",
+          "NAME='  p' | AMOUNT=-3 | AMOUNT1=300"},
+         {"column \"Name\" (field NAME): 3 values were changed to fit the size C(3) set for "
+          "it: 3 cut",
+          "column \"Amount\" (field AMOUNT): 1 value was changed to fit the size N(4,2) set "
+          "for it: 1 cut"}},
+        {"numbers too wide",
+         {{"Amount", 'N', 2, 1}},
+         {"field NAME C 10 0", "field AMOUNT N 2 1", "field AMOUNT1 N 2 1"},
+         {"NAME='Smith' | AMOUNT=None | AMOUNT1=7",
+          "NAME='Caf\xC3\xA9 \xE2\x82\xAC' | "
+          "AMOUNT=None | AMOUNT1=12",
+          "NAME='  padded' | AMOUNT=-3 | AMOUNT1=None"},
+         {"column \"Amount\" (field AMOUNT): 2 values were changed to fit the size N(2,1) set "
+          "for it: 2 too wide, filled with '*'",
+          "column \"amount\" (field AMOUNT1): 1 value was changed to fit the size N(2,1) set "
+          "for it: 1 too wide, filled with '*'"}},
+        // A C field has no decimals, whatever the measurement left: C 7 with 5 would read as a
+        // field of 1287 bytes.
+        {"text of numbers",
+         {{"Amount", 'C', 0, 0}},
+         {"field NAME C 10 0", "field AMOUNT C 7 0", "field AMOUNT1 C 3 0"},
+         {"NAME='Smith' | AMOUNT='1.5' | AMOUNT1='7'",
+          "NAME='Caf\xC3\xA9 \xE2\x82\xAC' | AMOUNT='3.14159' | AMOUNT1='12'",
+          "NAME='  padded' | AMOUNT='-3' | AMOUNT1='300'"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        UseWorkbook(kMixed);
+        LeaveOutTheMemo();
+        for (const ColumnInfo& type : c.types)
+            settings.typeList.Append(new ColumnInfo(type));
+        char log[4096] = {};
+        settings.logFile = fmemopen(log, sizeof log - 1, "w");
+        ASSERT_EQ(Convert("x.dbf"), 1) << c.name;
+        std::fclose(settings.logFile);
+        settings.logFile = nullptr;
+        std::vector<std::string> told;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            const std::string prefix = (folder / "x.dbf").string() + ": ";
+            const std::size_t at = line.find(prefix);
+            if (line.find(" saved ") == std::string::npos &&
+                line.find("Born") == std::string::npos) {
+                ASSERT_NE(at, std::string::npos) << line;
+                told.push_back(
+                    line.substr(at + prefix.size(), line.size() - at - prefix.size() - 1));
+            }
+        }
+        EXPECT_EQ(told, c.lines) << c.name << "\n" << log;
+
+        if (!HaveDbfread())
+            continue;
+        const std::string dump = Dump("x.dbf");
+        for (const std::string& field : c.fields)
+            EXPECT_NE(dump.find(field + "\n"), std::string::npos) << field << "\n" << dump;
+        for (const std::string& value : c.values)
+            EXPECT_NE(dump.find(value + " | BORN="), std::string::npos) << value << "\n" << dump;
+    }
+}
+
+TEST_F(DbfOutputTest, NumbersWiderThanANumericFieldAreWrittenAsText) {
+    InferColumnStructure();
+    SourceTable& source = *CurrentSourceTable();
+    source.structureInferred = 1;
+    source.widths[1] = 24;  // as a column of numbers with 24-character texts would measure
+    LeaveOutTheMemo();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Convert("w.dbf"), 1);
+    const std::vector<std::string> told = ToldLines(testing::internal::GetCapturedStderr());
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told[0], (folder / "w.dbf").string() +
+                           ": column \"Amount\" (field AMOUNT): its numbers need 24 characters, "
+                           "more than the 20 of a numeric field; it is written as a character "
+                           "field");
+    const std::string table = ReadWhole(folder / "w.dbf");
+    EXPECT_EQ(table.substr(32 + 32 + 11, 1), "C");
+    EXPECT_EQ(table.substr(32 + 32 + 16, 2), Bytes({24, 0}));
+    // The second record's AMOUNT: header 32 * 7 + 33, records of 1 + 10 + 24 + 3 + 8 + 1 + 1 + 1.
+    const std::size_t amount = 257 + 49 + 1 + 10;
+    EXPECT_EQ(table.substr(amount, 24), "3.14159" + std::string(17, ' '));
+
+    // Set by hand, the width stays a numeric field's.
+    source.widthSet[1] = 1;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Convert("k.dbf"), 1);
+    testing::internal::GetCapturedStderr();
+    const std::string kept = ReadWhole(folder / "k.dbf");
+    EXPECT_EQ(kept.substr(32 + 32 + 11, 1), "N");
+    EXPECT_EQ(kept.substr(32 + 32 + 16, 2), Bytes({24, 5}));
+    EXPECT_EQ(kept.substr(amount, 24), std::string(17, ' ') + "3.14159");
+}
+
+TEST_F(DbfOutputTest, TextsThatAreNoLogicalValueLeaveTheFieldBlank) {
+    settings.typeList.Append(new ColumnInfo{"Name", 'L', 0, 0});
+    settings.typeList.Append(new ColumnInfo{"Total sales 2023", 'L', 0, 0});
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Convert("l.dbf"), 1);
+    const std::vector<std::string> told = ToldLines(testing::internal::GetCapturedStderr());
+    const std::string path = (folder / "l.dbf").string();
+    EXPECT_EQ(told,
+              (std::vector<std::string>{
+                  path + ": row 2, column \"Name\" (field NAME): Smith is no logical value (T, "
+                         "F, Y, N); the field stays blank",
+                  path + ": row 2, column \"Total sales 2023\" (field TOTAL_SALE): a is no "
+                         "logical value (T, F, Y, N); the field stays blank",
+                  path + ": row 3, column \"Name\" (field NAME): Caf\xC3\xA9 \xE2\x82\xAC is no "
+                         "logical value (T, F, Y, N); the field stays blank",
+                  path + ": row 3, column \"Total sales 2023\" (field TOTAL_SALE): b is no "
+                         "logical value (T, F, Y, N); the field stays blank",
+                  path + ": row 4, column \"Name\" (field NAME):   padded is no logical value "
+                         "(T, F, Y, N); the field stays blank",
+                  path + ": row 4, column \"Born\" (field BORN): unknown is no date; the field "
+                         "stays blank",
+                  path + ": row 4, column \"Total sales 2023\" (field TOTAL_SALE): c is no "
+                         "logical value (T, F, Y, N); the field stays blank"}));
+    if (HaveDbfread()) {
+        // dbfread refuses a table whose logical field holds anything else.
+        const std::string dump = Dump("l.dbf");
+        EXPECT_NE(dump.find("NAME=None | AMOUNT=1.5"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("TOTAL_SALE=None | TOTAL_SAL7='d'"), std::string::npos) << dump;
     }
 }
 
