@@ -122,6 +122,11 @@ bool IsMultiByteCodePage(int number) {
     return number == 932 || number == 936 || number == 949 || number == 950;
 }
 
+bool IsSingleByteCodePage(const std::string& codePage) {
+    const DbfCodePage* page = CodePageOfMark(MarkOfCodePage(codePage));
+    return page && !IsMultiByteCodePage(page->number);
+}
+
 DbfText DecideDbfText(std::uint8_t explicitMark, bool oemText, const std::string& ansiCodePage,
                       const std::string& oemCodePage) {
     DbfText text;

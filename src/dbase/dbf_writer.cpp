@@ -43,13 +43,21 @@ bool CellDateTime(const OpenBook& book, std::int32_t row, std::int32_t column, D
     return book.book->DateUnpack(static_cast<double>(seconds) / 86400.0, parts) != 0;
 }
 
-// The longest cell text of a column over the data rows, in characters.
-int LongestText(const OpenBook& book, std::int32_t column) {
+// The longest cell text of a column over the data rows: in characters, or with `codePage` in
+// the bytes of that code page (trailing blanks not counted, as they are not written). At most
+// the widest field.
+int LongestText(const OpenBook& book, std::int32_t column, const std::string* codePage = nullptr) {
     std::string text;
     std::size_t longest = 0;
     for (std::int32_t r = book.firstDataRow; r < book.rowCount; ++r) {
         CellText(book, r, column, text);
-        longest = std::max(longest, CharCount(text));
+        if (codePage) {
+            while (!text.empty() && text.back() == ' ')
+                text.pop_back();
+            longest = std::max(longest, EncodeToCodePage(text, *codePage).size());
+        } else {
+            longest = std::max(longest, CharCount(text));
+        }
     }
     return static_cast<int>(std::min<std::size_t>(longest, kMaxFieldWidth));
 }
@@ -115,6 +123,7 @@ int DbfWriter::Prepare(RunState& run, std::string* error) {
     std::vector<DbfColumn> columns;
     const SourceTable& table = *run.table;
     const bool textDateTimes = variant == DbfVariant::kDbase3 || variant == DbfVariant::kDbase4;
+    const bool singleByte = IsSingleByteCodePage(textCodePage_);
     for (const std::int32_t position : run.selected) {
         const std::int32_t column = run.ColumnAt(position);
         DbfColumn entry;
@@ -128,6 +137,10 @@ int DbfWriter::Prepare(RunState& run, std::string* error) {
         // A date and time as text takes the room of its longest text.
         if (entry.type == 'T' && textDateTimes && !entry.widthSet)
             entry.width = std::max(entry.width, LongestText(*run.openBook, column));
+        // Widths count characters, fields bytes: in a code page of several bytes a character
+        // a measured text field takes the bytes of its longest text.
+        if (entry.type == 'C' && !entry.widthSet && !singleByte)
+            entry.width = std::max(entry.width, LongestText(*run.openBook, column, &textCodePage_));
         columns.push_back(std::move(entry));
     }
     if (!PlanDbfLayout(variant, columns, text.mark, &layout_, error))
@@ -161,6 +174,12 @@ int DbfWriter::Head(RunState& run, std::string* error) {
     append_ = settings.appendOutput != 0 && table_->Size() > 0;
     if (append_) {
         ExistingTable existing;
+        // Tables this program wrote before it marked every table have the mark 0; they take
+        // more rows in the default code page and keep their mark.
+        std::string head;
+        if (settings.dbfLanguageDriver == 0 && table_->ReadAt(0, kTableHeaderSize, &head) &&
+            head.size() == kTableHeaderSize && head[kHeaderCodePage] == 0)
+            layout_.codePage = 0;
         if (!CheckAppendTarget(*table_, layout_, &existing, error))
             return 0;
         existingRecords_ = existing.recordCount;

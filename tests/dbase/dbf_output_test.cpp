@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 
 const std::string kMixed = std::string(TABRIX_FIXTURES) + "/dbase/mixed.xlsx";
 const std::string kTimes = std::string(TABRIX_FIXTURES) + "/dbase/times.xlsx";
+const std::string kWide = std::string(TABRIX_FIXTURES) + "/dbase/wide_characters.xlsx";
 const std::string kDump = std::string(TABRIX_FIXTURES) + "/dbase/dbfread_dump.py";
 constexpr int kNoteColumn = 5;
 
@@ -841,6 +842,53 @@ TEST_F(DbfOutputTest, TextsThatAreNoLogicalValueLeaveTheFieldBlank) {
         EXPECT_NE(dump.find("NAME=None | AMOUNT=1.5"), std::string::npos) << dump;
         EXPECT_NE(dump.find("TOTAL_SALE=None | TOTAL_SAL7='d'"), std::string::npos) << dump;
     }
+}
+
+// Field widths count bytes: in a code page of two bytes a character a text field is as wide as
+// the bytes of its longest text, and no text is cut.
+TEST_F(DbfOutputTest, TextFieldsHoldTheBytesOfWideCharacters) {
+    UseWorkbook(kWide);
+    settings.dbfLanguageDriver = 0x7B;  // CP932
+    ASSERT_EQ(Convert("w.dbf"), 1);
+    const std::string table = ReadWhole(folder / "w.dbf");
+    EXPECT_EQ(table[29], 0x7B);
+    EXPECT_EQ(table[32 + 16], 12);  // 6 characters, 12 bytes
+    if (HaveDbfread()) {
+        EXPECT_EQ(
+            Dump("w.dbf", "cp932"),
+            "version 0x03 records 3\nfield NAME C 12 0\nfield CODE C 1 0\n"
+            "NAME='\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E' | CODE='a'\n"
+            "NAME='abc' | CODE='b'\n"
+            "NAME='\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88\xE3\x81\xA7\xE3\x81\x99' | "
+            "CODE='c'\n");
+    }
+}
+
+// A table that names no code page (mark 0), as this program wrote them before, takes more
+// rows and keeps its mark.
+TEST_F(DbfOutputTest, AppendToATableWithoutCodePageMark) {
+    LeaveOutTheMemo();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Convert("a.dbf"), 1);
+    {
+        std::fstream file(folder / "a.dbf", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(29);
+        file.put('\0');
+    }
+    settings.appendOutput = 1;
+    ASSERT_EQ(Convert("a.dbf"), 1);
+    testing::internal::GetCapturedStderr();
+    const std::string table = ReadWhole(folder / "a.dbf");
+    EXPECT_EQ(GetLittle32(table, 4), 6u);
+    EXPECT_EQ(table[29], 0);
+
+    // A mark given for the run must match the table's.
+    settings.dbfLanguageDriver = 0x03;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Convert("a.dbf"), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "its code-page mark is 0x00, this one would be 0x03"),
+              std::string::npos);
 }
 
 }  // namespace
