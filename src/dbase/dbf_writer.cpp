@@ -27,20 +27,22 @@ T At(const std::vector<T>& values, std::int32_t index, T otherwise) {
                                                                           : otherwise;
 }
 
-// The point in time of a date cell, rounded to the whole second as its text shows it (halves
-// up, carried into the next day). False for a cell that is no date.
-bool CellDateTime(const OpenBook& book, std::int32_t row, std::int32_t column, DateParts* parts) {
+// The point in time of a date cell; with `toSecond` rounded to the whole second as the text
+// of a time shows it (halves up, carried into the next day), else the day the date alone
+// shows. False for a cell that is no date.
+bool CellDateTime(const OpenBook& book, std::int32_t row, std::int32_t column, bool toSecond,
+                  DateParts* parts) {
     const Sheet* sheet = book.sheet;
     if (!sheet || !book.book || sheet->CellType(row, column) != kCellNumber ||
         !sheet->IsDate(row, column))
         return false;
-    const double value = sheet->ReadNum(row, column);
-    if (!(value >= 0) || value > 3e6)
-        return false;
-    // Milliseconds first, so that the error of value * 86400 does not decide a half.
-    const std::int64_t ms = std::llround(value * static_cast<double>(kMsPerDay));
-    const std::int64_t seconds = (ms + 500) / 1000;
-    return book.book->DateUnpack(static_cast<double>(seconds) / 86400.0, parts) != 0;
+    double value = sheet->ReadNum(row, column);
+    if (toSecond && value >= 0 && value <= 3e6) {
+        // Milliseconds first, so that the error of value * 86400 does not decide a half.
+        const std::int64_t ms = std::llround(value * static_cast<double>(kMsPerDay));
+        value = static_cast<double>((ms + 500) / 1000) / 86400.0;
+    }
+    return book.book->DateUnpack(value, parts) != 0;
 }
 
 // The longest cell text of a column over the data rows: in characters, or with `codePage` in
@@ -259,7 +261,8 @@ void DbfWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std
         case DbfValue::kDateTime:
         case DbfValue::kTimestamp: {
             DateParts date;
-            const bool isDate = CellDateTime(book, row, column, &date);
+            const bool isDate =
+                CellDateTime(book, row, column, field.value != DbfValue::kDate, &date);
             const std::int64_t day = isDate ? JulianDay(date.year, date.month, date.day) : 0;
             if (day == 0) {
                 CellText(book, row, column, text_);

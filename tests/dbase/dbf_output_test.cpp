@@ -667,6 +667,21 @@ TEST_F(DbfOutputTest, DatesWithATimeOfDayInEveryVariant) {
     }
 }
 
+// A date field of the same cells holds the day of each value: the half second before
+// midnight is still its day, as the date alone shows it.
+TEST_F(DbfOutputTest, DateFieldsOfDatesWithATimeKeepTheirDay) {
+    UseWorkbook(kTimes);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Convert("d.dbf"), 1);
+    testing::internal::GetCapturedStderr();
+    const std::string table = ReadWhole(folder / "d.dbf");
+    const std::size_t records = 32 * 3 + 33;
+    const std::size_t recordLength = 1 + 8 + 8 + 12;
+    EXPECT_EQ(table[32 + 11], 'D');
+    EXPECT_EQ(table.substr(records + 1, 8), "20240315");
+    EXPECT_EQ(table.substr(records + recordLength + 1, 8), "19991231");
+}
+
 // python3-dbf reads Visual FoxPro's DateTime fields and dBase III tables its own way.
 TEST_F(DbfOutputTest, PythonDbfReadsDatesWithATimeOfDay) {
     if (!HavePythonDbf())
