@@ -247,7 +247,7 @@ void DbfWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std
             const char value = LogicalValue(text_);
             if (value == 0) {
                 NoteValue(row, field,
-                          text_ + " is no logical value (T, F, Y, N); the field " + "stays blank");
+                          text_ + " is no logical value (T, F, Y, N); the field stays blank");
             } else {
                 PlaceText(record_, field, std::string(1, value));
             }

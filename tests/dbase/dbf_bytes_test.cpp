@@ -20,6 +20,8 @@
 #include "dbase/dbf_variant.h"
 #include "dbase/field_name.h"
 #include "dbase/memo_file.h"
+#include "foundation/conversion_settings.h"
+#include "platform/messages.h"
 #include "support/file_text.h"
 
 namespace tabrix {
@@ -518,6 +520,53 @@ TEST(DbfNotesTest, TellsTwentyValuesThenTheirCount) {
     EXPECT_EQ(lines[21],
               "5 more values were left blank or marked with '*' as those above (not listed)");
     EXPECT_EQ(lines[22], "column \"Name\" (field NAME): 3 values were cut");
+}
+
+TEST(DbfNotesTest, TellsTheLogTheCommandLineOrOneMessage) {
+    const auto fill = [](DbfNotes& notes) {
+        notes.Value(4, "Amount", "AMOUNT", "n/a is no number");
+        notes.Field("Name", "NAME", "2 values were cut");
+    };
+    std::vector<std::string> messages;
+    const MessageHandler old =
+        SetMessageHandler([&messages](const std::string& text) { messages.push_back(text); });
+    const int oldMode = settings.commandLineMode;
+    const std::int32_t oldStamps = settings.logTimeStamps;
+
+    settings.commandLineMode = 1;  // one line each
+    DbfNotes notes;
+    fill(notes);
+    notes.Deliver("/d/t.dbf");
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "/d/t.dbf: row 5, column \"Amount\" (field AMOUNT): n/a is no number",
+                            "/d/t.dbf: column \"Name\" (field NAME): 2 values were cut"}));
+    notes.Deliver("/d/t.dbf");  // told once
+    EXPECT_EQ(messages.size(), 2u);
+
+    settings.commandLineMode = 0;  // the wizard: one message, not a box per line
+    messages.clear();
+    fill(notes);
+    notes.Deliver("/d/t.dbf");
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "/d/t.dbf:\nrow 5, column \"Amount\" (field AMOUNT): n/a is no "
+                            "number\ncolumn \"Name\" (field NAME): 2 values were cut"}));
+
+    char log[512] = {};
+    settings.logFile = fmemopen(log, sizeof log - 1, "w");
+    settings.logTimeStamps = 0;
+    messages.clear();
+    fill(notes);
+    notes.Deliver("/d/t.dbf");
+    std::fclose(settings.logFile);
+    settings.logFile = nullptr;
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(std::string(log),
+              " /d/t.dbf: row 5, column \"Amount\" (field AMOUNT): n/a is no number\r\n"
+              " /d/t.dbf: column \"Name\" (field NAME): 2 values were cut\r\n");
+
+    settings.commandLineMode = oldMode;
+    settings.logTimeStamps = oldStamps;
+    SetMessageHandler(old);
 }
 
 TEST(DbfRecordTest, EncodesBeforeCuttingAndNeverSplitsACharacter) {
