@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "spreadsheet/book.h"
-#include "spreadsheet/xlsx/worksheet_part.h"
+#include "spreadsheet/xlsx/row_runs.h"
 #include "spreadsheet/xlsx/xlsx_book.h"
 
 namespace {

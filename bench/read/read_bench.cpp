@@ -9,7 +9,7 @@
 #include <string>
 
 #include "spreadsheet/book.h"
-#include "spreadsheet/xlsx/worksheet_part.h"
+#include "spreadsheet/xlsx/row_runs.h"
 
 namespace {
 

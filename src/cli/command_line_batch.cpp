@@ -1,7 +1,9 @@
 #include "cli/command_line_batch.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -14,6 +16,7 @@
 #include "cli/option_rows.h"
 #include "cli/output_naming.h"
 #include "cli/sheet_plan.h"
+#include "cli/written_outputs.h"
 #include "contract/output_documents.h"
 #include "contract/run_log.h"
 #include "engine/conversion_run.h"
@@ -25,6 +28,7 @@
 #include "selection/column_list.h"
 #include "selection/filter_rows.h"
 #include "selection/template_file.h"
+#include "source/cell_text.h"
 #include "source/source_table.h"
 
 namespace tabrix {
@@ -49,6 +53,7 @@ struct Batch {
     OutputDocuments documents;
     // Sources to remove (/rmsrc) once the documents their rows went into are in place.
     std::vector<std::string> removeAfterDocuments;
+    WrittenOutputs written;
 };
 
 // A line to the log when one is open, else a message.
@@ -57,6 +62,30 @@ void Tell(const std::string& text, const char* lineEnd = "\r\n") {
         WriteLog(text + lineEnd);
     else
         ShowMessage(text);
+}
+
+// A file the line names cannot be read: the messages were shown; the log gets them too.
+int StopForUnreadableFiles(const Batch& b) {
+    for (const std::string& message : b.parameters.unreadableFiles)
+        WriteLog(message + "\r\n");
+    return kExitNothingDone;
+}
+
+// Why outputs cannot go into `folder`; empty when they can.
+std::string FolderProblem(const std::string& folder) {
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0) {
+        if (errno == ENOENT)
+            return "does not exist";
+        if (errno == ENOTDIR)
+            return "is not a folder";
+        return std::string("cannot be used: ") + std::strerror(errno);
+    }
+    if (!S_ISDIR(status.st_mode))
+        return "is not a folder";
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::string("cannot be written: ") + std::strerror(errno);
+    return std::string();
 }
 
 bool HasWildcard(std::string_view text) {
@@ -166,10 +195,16 @@ int PrepareBatch(Batch& b, std::vector<std::string>& sources) {
     }
     b.extension = "." + LowerAscii(extension);
     settings.outputFormat = format;
-    if (format == kFormatSql)
-        settings.quoteChar = '\'';
     b.savedFormat = format;
-    EvaluateFormatOptions(b.line, b.parameters, output);
+    // Folder outputs go into a folder that must exist (a walk makes its own folders).
+    if (!namedOutput && !b.walked) {
+        if (const std::string problem = FolderProblem(b.outputFolder); !problem.empty()) {
+            Tell("the output folder " + output + " " + problem + "; nothing is converted");
+            return kExitNothingDone;
+        }
+    }
+    if (!EvaluateFormatOptions(b.line, b.parameters, output))
+        return StopForUnreadableFiles(b);
 
     if (fromList) {
         settings.sourceFileList.Rewind();
@@ -191,7 +226,8 @@ int PrepareBatch(Batch& b, std::vector<std::string>& sources) {
         return kExitNothingDone;
     }
 
-    EvaluateSourceHeaderOptions(b.line, b.parameters);
+    if (!EvaluateSourceHeaderOptions(b.line, b.parameters))
+        return StopForUnreadableFiles(b);
     return 0;
 }
 
@@ -204,34 +240,104 @@ std::vector<SheetFacts> SheetsOf(Book& book) {
     return facts;
 }
 
-// The settings of one sheet's run: filters, sort column, template and column list.
+// The index of the first column of the current table named `name` (compared as the lists
+// compare names), or -1.
+std::int32_t ColumnNamed(const SourceTable& table, std::string_view name) {
+    for (std::int32_t c = 0; c < table.columnCount; ++c)
+        if (EqualsNoCase(ColumnName(c), name))
+            return c;
+    return -1;
+}
+
+// The names the conversion run matches the type list against: a run with /SRCHDR and no
+// column list takes them from the header row as it starts; otherwise the table's names.
+std::vector<std::string> TypeListColumnNames(const SourceTable& table) {
+    std::vector<std::string> names;
+    const OpenBook& book = *table.openBook;
+    const bool fromHeaderRow =
+        table.forceHeader && settings.columnNames.Empty() && book.firstDataRow > 0;
+    std::string text;
+    for (std::int32_t c = 0; c < table.columnCount; ++c) {
+        if (fromHeaderRow) {
+            CellText(book, book.firstDataRow - 1, c, text);
+            TrimRight(text);
+            TrimLeft(text);
+            names.push_back(text);
+        } else {
+            names.push_back(ColumnName(c));
+        }
+    }
+    return names;
+}
+
+// Tells about every name an option gives that no column of the sheet has.
+void ReportUnknownNames(const SourceTable& table, const std::string& sheetName,
+                        std::string_view option, const std::vector<std::string>& names,
+                        const std::vector<std::string>* columns = nullptr) {
+    for (const std::string& name : names) {
+        bool found = false;
+        if (columns) {
+            for (const std::string& column : *columns)
+                found = found || EqualsNoCase(column, name);
+        } else {
+            found = ColumnNamed(table, name) >= 0;
+        }
+        if (!found)
+            Tell(table.path + ", sheet " + sheetName + ": no column is named '" + name + "' (" +
+                 std::string(option) + "); the name is passed over");
+    }
+}
+
+// The settings of one sheet's run: filters, sort column, template and column list. Each name
+// the options give is looked for where it is used, before the template and the column list
+// rename columns (the type list is matched after both).
 void PrepareSheet(Batch& b, const SourceTable& table, const std::string& sheetName) {
+    ReportUnknownNames(table, sheetName, "/FILTER2:", b.parameters.filterOptionNames);
     if (!settings.filterList.Empty())
         BuildConditionsFromPairs();
     if (settings.sortEnabled) {
-        settings.sortColumn = -1;
-        for (std::int32_t c = 0; c < table.columnCount; ++c) {
-            if (EqualsNoCase(ColumnName(c), b.parameters.sortColumnName)) {
-                settings.sortColumn = c;
-                break;
-            }
-        }
+        settings.sortColumn = ColumnNamed(table, b.parameters.sortColumnName);
         if (settings.sortColumn < 0) {
             settings.sortEnabled = 0;
-            ShowMessage(table.path + ": sheet " + sheetName + " has no column named " +
-                        b.parameters.sortColumnName +
-                        "; the rows are not sorted, in this and "
-                        "every later sheet");
+            Tell(table.path + ", sheet " + sheetName + ": no column is named '" +
+                 b.parameters.sortColumnName +
+                 "' (/SORTBY:); the rows are not sorted, in this and every later sheet");
         }
     }
     if (b.parameters.templatePath && !LoadTemplate(*b.parameters.templatePath, nullptr)) {
-        ShowMessage("cannot read the template " + *b.parameters.templatePath + ": " +
-                    std::strerror(errno) + "; it is not used");
+        Tell("cannot read the template " + *b.parameters.templatePath + ": " +
+             std::strerror(errno) + "; it is not used");
         b.parameters.templatePath.reset();
+        b.failed = true;
     }
+    ReportUnknownNames(table, sheetName, "/COLUMNS:", b.parameters.columnsOptionNames);
     settings.columnOrderCount = 0;
     if (!settings.columnNames.Empty())
         ApplyColumnList();
+    const std::vector<std::string> typeColumns = TypeListColumnNames(table);
+    ReportUnknownNames(table, sheetName, "/TYPES:", b.parameters.typesOptionNames, &typeColumns);
+}
+
+// Whether the run of the current sheet makes no file: outputs other than workbooks are not
+// created for a sheet without rows.
+bool RunWritesNothing(int outputFormat, const SourceTable& table) {
+    const FormatRow* format = FormatRowOf(outputFormat);
+    return format && !format->book && table.openBook->rowCount == 0;
+}
+
+// The path this run writes: never one that an earlier output of the batch wrote (append mode
+// aside, where one file collects every run). `tell`: say so when the path changes.
+std::string OutputPathOfRun(const Batch& b, const std::string& wanted, bool tell) {
+    if (settings.appendOutput)
+        return wanted;
+    std::string path = b.written.FreePath(wanted);
+    if (tell && path != wanted) {
+        const std::string text =
+            wanted + " was already written by this batch; this output goes to " + path;
+        ShowMessage(text);
+        WriteLog(text + "\r\n");
+    }
+    return path;
 }
 
 // Converts one source workbook. Returns 0, or kExitSourceFailed when the batch must end at once.
@@ -284,6 +390,8 @@ int ConvertSource(Batch& b, const std::string& path) {
 
     bool allWritten = true;
     int runs = 0;
+    // The runs of a workbook whose sheets go into one book write one file, at the last run.
+    const bool sharedBook = intoOneBook && bookOutput;
     for (const PlannedSheet& planned : PlanSheets(sheets, sheetNumber, settings.includeSheets,
                                                   settings.excludeSheets, intoOneBook)) {
         const std::string& sheetName = sheets[static_cast<std::size_t>(planned.index)].name;
@@ -295,13 +403,22 @@ int ConvertSource(Batch& b, const std::string& path) {
         if (suffix)
             settings.outputPath = WithSheetSuffix(fileOutput, sheetName);
         PrepareSheet(b, *table, sheetName);
+        const bool writesNothing = RunWritesNothing(b.savedFormat, *table);
+        if (writesNothing)
+            Tell(path + ", sheet " + sheetName + ": the sheet has no rows; no output is written");
+        const bool writesFile = !writesNothing && (planned.finishBook || !sharedBook);
+        settings.outputPath = OutputPathOfRun(b, settings.outputPath, writesFile);
         if (SameFile(settings.outputPath, path)) {
             ReportRunFailure(settings.outputPath,
                              "the output is the source workbook itself; it is not overwritten");
             allWritten = false;
         } else {
-            if (!RunConversion(nullptr, planned.finishBook, sheetName, &b.documents))
+            const bool converted =
+                RunConversion(nullptr, planned.finishBook, sheetName, &b.documents) != 0;
+            if (!converted)
                 allWritten = false;
+            else if (writesFile && !settings.appendOutput)
+                b.written.Add(settings.outputPath);
             EndConsoleLine();
             ++runs;
         }
@@ -365,8 +482,9 @@ int RunBatch(Batch& b) {
 int CommandLineBatch(const std::vector<std::string>& arguments) {
     Batch batch;
     batch.line = GatherArguments(arguments);
-    EvaluateLineOptions(batch.line, batch.parameters);
-    const int status = RunBatch(batch);
+    const int status = EvaluateLineOptions(batch.line, batch.parameters)
+                           ? RunBatch(batch)
+                           : StopForUnreadableFiles(batch);
     CloseBatchLog();
     return status;
 }

@@ -13,6 +13,14 @@ std::size_t ExtensionDot(std::string_view path) {
     return dot == std::string_view::npos || dot < nameStart ? std::string_view::npos : dot;
 }
 
+// `outputPath` with `text` inserted before the extension of its file name.
+std::string BeforeExtension(std::string_view outputPath, const std::string& text) {
+    const std::size_t dot = ExtensionDot(outputPath);
+    std::string path(outputPath);
+    path.insert(dot == std::string_view::npos ? path.size() : dot, text);
+    return path;
+}
+
 }  // namespace
 
 std::string_view FileNamePart(std::string_view path) {
@@ -62,11 +70,11 @@ std::string SheetNameForFileName(std::string_view sheetName) {
 }
 
 std::string WithSheetSuffix(std::string_view outputPath, std::string_view sheetName) {
-    const std::string suffix = "_" + SheetNameForFileName(sheetName);
-    const std::size_t dot = ExtensionDot(outputPath);
-    std::string path(outputPath);
-    path.insert(dot == std::string_view::npos ? path.size() : dot, suffix);
-    return path;
+    return BeforeExtension(outputPath, "_" + SheetNameForFileName(sheetName));
+}
+
+std::string WithCopyNumber(std::string_view outputPath, int number) {
+    return BeforeExtension(outputPath, "_" + std::to_string(number));
 }
 
 }  // namespace tabrix

@@ -37,4 +37,8 @@ std::string SheetNameForFileName(std::string_view sheetName);
 // its end when the file name has no '.').
 std::string WithSheetSuffix(std::string_view outputPath, std::string_view sheetName);
 
+// `outputPath` with '_' and `number` inserted before the extension of its file name (at its
+// end when the file name has no '.'): out.csv, 2 gives out_2.csv.
+std::string WithCopyNumber(std::string_view outputPath, int number);
+
 }  // namespace tabrix

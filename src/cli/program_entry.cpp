@@ -10,6 +10,7 @@
 #include "foundation/conversion_settings.h"
 #include "foundation/process_buffers.h"
 #include "foundation/text_functions.h"
+#include "platform/codepage.h"
 #include "platform/locale_dates.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
@@ -93,6 +94,12 @@ int ProgramEntry(const std::vector<std::string>& arguments) {
     if (arguments.size() == 1 && arguments[0] == "--version") {
         std::printf("%s\n", BannerText().c_str());
         return kExitConverted;
+    }
+    // A code page that iconv lacks, or one of several bytes per character, would garble every
+    // output: refused before anything is read or written.
+    if (std::string error; !CheckCodePageSettings(&error)) {
+        ShowMessage(error);
+        return kExitNothingDone;
     }
 
     settings.htmlTextColorRgb = 0;

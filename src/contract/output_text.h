@@ -13,4 +13,10 @@ std::string EncodeOutputText(std::string_view utf8);
 // Writes a UTF-8 text to an output in the encoding of the run.
 void WriteOutputText(OutputFile& file, std::string_view utf8);
 
+// After a run's files are finished: when the code pages could not hold some characters (they
+// became '?'), says so once, on standard error and in the open log, with how to keep them
+// (/utf8 for an output in the run's text encoding, else the code page variables). Resets the
+// count for the next run.
+void ReportUnwritableCharacters(const std::string& path, bool utf8KeepsThem);
+
 }  // namespace tabrix

@@ -1,6 +1,47 @@
 #include "contract/run_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_calls.h"
+
 namespace tabrix {
+
+namespace {
+
+struct Previous {
+    bool existed = false;
+    std::string kept;  // a second name of the previous file; empty when none could be made
+};
+
+// A second name for an existing target, in its own folder, so that the target can be put back
+// when a later file of the same run cannot be put in place.
+Previous KeepPrevious(const std::string& target) {
+    Previous previous;
+    struct stat info;
+    if (lstat(target.c_str(), &info) != 0)
+        return previous;
+    previous.existed = true;
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string kept = folder + "." + name.substr(0, 120) + ".tbrx-old-" +
+                                 std::to_string(getpid()) + "-" + std::to_string(attempt);
+        if (link(target.c_str(), kept.c_str()) == 0) {
+            previous.kept = kept;
+            return previous;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return previous;
+}
+
+}  // namespace
 
 OutputFile* RunFiles::Open(const std::string& path, bool append, std::string* error) {
     for (const Entry& entry : entries_)
@@ -48,15 +89,44 @@ int RunFiles::Finish(const std::timespec* times, std::string* failedPath, std::s
             return 0;
         }
     }
+    // Several new files (a table and its memo file) are put in place together: should one of
+    // them fail, those already in place get their previous content back.
+    std::size_t owned = 0;
+    for (const Entry& entry : entries_)
+        owned += entry.document ? 0 : 1;
+    struct Placed {
+        OutputFile* file;
+        std::string target;
+        Previous previous;
+    };
+    std::vector<Placed> placed;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         if (it->document)
             continue;
+        const Previous previous =
+            owned > 1 && !it->file->InPlace() ? KeepPrevious(it->file->Target()) : Previous{};
         if (!it->file->Commit(error)) {
             *failedPath = it->file->Path();
+            if (!previous.kept.empty())
+                unlink(previous.kept.c_str());
+            for (const Placed& done : placed) {
+                if (done.file->InPlace())
+                    done.file->UndoCommitted();
+                else if (!done.previous.existed)
+                    unlink(done.target.c_str());
+                else if (!done.previous.kept.empty() &&
+                         CurrentFileCalls().Rename(done.previous.kept.c_str(),
+                                                   done.target.c_str()) != 0)
+                    unlink(done.previous.kept.c_str());
+            }
             Abandon();
             return 0;
         }
+        placed.push_back({it->file, it->file->Target(), previous});
     }
+    for (const Placed& done : placed)
+        if (!done.previous.kept.empty())
+            unlink(done.previous.kept.c_str());
     entries_.clear();
     return 1;
 }

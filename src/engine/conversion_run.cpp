@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "contract/format_writer.h"
+#include "contract/output_text.h"
 #include "contract/run_files.h"
 #include "contract/run_log.h"
 #include "engine/parallel_layout.h"
@@ -12,6 +13,7 @@
 #include "engine/run_setup.h"
 #include "formats/format_table.h"
 #include "foundation/conversion_settings.h"
+#include "platform/codepage.h"
 #include "platform/shell.h"
 #include "selection/sort_compare.h"
 #include "source/source_table.h"
@@ -81,6 +83,7 @@ int RunConversion(ProgressBar* progressBar, int finishBook, const std::string& s
     }
     std::unique_ptr<FormatWriter> writer = format->create(requestedFormat);
 
+    ResetUnwritableCharacters();
     RunState run;
     run.table = table;
     run.openBook = &book;
@@ -127,6 +130,7 @@ int RunConversion(ProgressBar* progressBar, int finishBook, const std::string& s
         ReportRunFailure(failedPath, error);
         return 0;
     }
+    ReportUnwritableCharacters(run.outputPath, format->text);
 
     if (settings.openAfter)
         ShellOpen(run.outputPath);

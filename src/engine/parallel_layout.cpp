@@ -1,16 +1,14 @@
 #include "engine/parallel_layout.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/worker_threads.h"
 #include "source/cell_text.h"
 
 namespace tabrix {
@@ -30,13 +28,7 @@ struct LaidOutChunk {
 }  // namespace
 
 unsigned LayoutThreadCount() {
-    unsigned count = std::thread::hardware_concurrency();
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        count = static_cast<unsigned>(CPU_COUNT(&allowed));
-    if (const char* wanted = std::getenv("TABRIX_THREADS"); wanted && *wanted)
-        count = static_cast<unsigned>(std::strtoul(wanted, nullptr, 10));
-    return std::clamp(count, 1u, 16u);
+    return WorkerThreadCount();
 }
 
 void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory factory,

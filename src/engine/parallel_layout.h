@@ -10,7 +10,7 @@ namespace tabrix {
 // Below this many rows the threads cost more than they save.
 constexpr std::int64_t kParallelMinimumRows = 4096;
 
-// The threads that lay rows out.
+// The threads that lay rows out: the process's worker-thread count.
 unsigned LayoutThreadCount();
 
 // `factory` makes the writer of each further thread.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "platform/utf8.h"
@@ -19,7 +20,8 @@ std::string CodePageFromEnvironment(const char* variable, const char* fallback) 
 }
 
 // One converter per direction and code page, opened on first use and closed at exit:
-// outputs encode every field, so opening per call would dominate.
+// outputs encode every field, so opening per call would dominate. A converter keeps state
+// between calls, so every thread has its own.
 class ConverterCache {
   public:
     ~ConverterCache() {
@@ -42,7 +44,7 @@ class ConverterCache {
 };
 
 iconv_t Converter(const std::string& to, const std::string& from) {
-    static ConverterCache cache;
+    thread_local ConverterCache cache;
     return cache.Get(to, from);
 }
 
@@ -53,7 +55,98 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
+struct UnwritableTally {
+    std::mutex mutex;
+    std::vector<UnwritableCount> counts;
+};
+
+UnwritableTally& Tally() {
+    static UnwritableTally tally;
+    return tally;
+}
+
+// Once per encoded text that lost characters, so the lock stays off the path of every field.
+void CountUnwritable(const std::string& codePage, std::uint64_t characters) {
+    UnwritableTally& tally = Tally();
+    const std::lock_guard<std::mutex> lock(tally.mutex);
+    for (UnwritableCount& count : tally.counts) {
+        if (count.codePage == codePage) {
+            count.characters += characters;
+            return;
+        }
+    }
+    tally.counts.push_back({codePage, characters});
+}
+
 }  // namespace
+
+std::vector<UnwritableCount> UnwritableCharacters() {
+    UnwritableTally& tally = Tally();
+    const std::lock_guard<std::mutex> lock(tally.mutex);
+    return tally.counts;
+}
+
+void ResetUnwritableCharacters() {
+    UnwritableTally& tally = Tally();
+    const std::lock_guard<std::mutex> lock(tally.mutex);
+    tally.counts.clear();
+}
+
+int CheckSingleByteCodePage(const std::string& codePage, std::string* why) {
+    iconv_t encode = iconv_open(codePage.c_str(), "UTF-8");
+    if (encode != reinterpret_cast<iconv_t>(-1))
+        iconv_close(encode);
+    iconv_t decode = iconv_open("UTF-8", codePage.c_str());
+    if (encode == reinterpret_cast<iconv_t>(-1) || decode == reinterpret_cast<iconv_t>(-1)) {
+        if (decode != reinterpret_cast<iconv_t>(-1))
+            iconv_close(decode);
+        *why = "iconv knows no code page of that name";
+        return 0;
+    }
+    // Each byte alone: a byte that starts a longer sequence, or one held back to be joined
+    // with the next (a base letter before its accent), means that a character can take more
+    // than one byte.
+    int result = 1;
+    for (int b = 0; b < 256 && result; ++b) {
+        char in[1] = {static_cast<char>(b)};
+        char* inPtr = in;
+        std::size_t inLeft = 1;
+        char buffer[16];
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        iconv(decode, nullptr, nullptr, nullptr, nullptr);
+        const std::size_t done = iconv(decode, &inPtr, &inLeft, &outPtr, &outLeft);
+        if (done == static_cast<std::size_t>(-1) && errno != EILSEQ) {
+            *why = "a character of this code page can take more than one byte";
+            result = 0;
+        } else if (done != static_cast<std::size_t>(-1) && outPtr == buffer) {
+            *why = "a character of this code page can take more than one byte";
+            result = 0;
+        } else if (b < 0x80 && (outPtr - buffer != 1 || buffer[0] != in[0])) {
+            *why = "this code page does not keep ASCII characters as they are";
+            result = 0;
+        }
+    }
+    iconv_close(decode);
+    if (!result)
+        *why += "; the outputs are written in single-byte code pages (/utf8 writes UTF-8)";
+    return result;
+}
+
+int CheckCodePageSettings(std::string* error) {
+    const std::pair<const char*, const std::string*> pages[] = {
+        {"TABRIX_CODEPAGE", &AnsiCodePage()},
+        {"TABRIX_OEMCODEPAGE", &OemCodePage()},
+    };
+    for (const auto& [variable, codePage] : pages) {
+        std::string why;
+        if (!CheckSingleByteCodePage(*codePage, &why)) {
+            *error = std::string(variable) + "=" + *codePage + ": " + why;
+            return 0;
+        }
+    }
+    return 1;
+}
 
 const std::string& AnsiCodePage() {
     static const std::string name = CodePageFromEnvironment("TABRIX_CODEPAGE", "CP1252");
@@ -71,6 +164,7 @@ std::string EncodeToCodePage(std::string_view utf8, const std::string& codePage)
     std::string out;
     out.reserve(utf8.size());
     iconv_t cd = Converter(codePage, "UTF-8");
+    std::uint64_t lost = 0;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const std::size_t start = pos;
@@ -81,6 +175,7 @@ std::string EncodeToCodePage(std::string_view utf8, const std::string& codePage)
         }
         if (cd == reinterpret_cast<iconv_t>(-1) || (cp == 0xFFFD && pos == start + 1)) {
             out.push_back('?');
+            ++lost;
             continue;
         }
         // Convert this one character; a failure means the code page has no byte for it.
@@ -95,10 +190,13 @@ std::string EncodeToCodePage(std::string_view utf8, const std::string& codePage)
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
             out.push_back('?');
+            ++lost;
         } else {
             out.append(buffer, outPtr - buffer);
         }
     }
+    if (lost)
+        CountUnwritable(codePage, lost);
     return out;
 }
 

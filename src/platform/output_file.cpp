@@ -66,6 +66,7 @@ int OutputFile::Open(const std::string& path, Mode mode, std::string* error) {
     temporary_.clear();
     finished_ = false;
     error_ = 0;
+    fd_ = -1;
     buffer_.clear();
     saved_.clear();
     startSize_ = 0;
@@ -86,6 +87,7 @@ int OutputFile::Open(const std::string& path, Mode mode, std::string* error) {
             return 0;
         }
         startSize_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+        inPlace_ = true;
     } else {
         std::string name = NamePart(target_);
         if (name.size() > kTemporaryNameKeep)
@@ -97,6 +99,7 @@ int OutputFile::Open(const std::string& path, Mode mode, std::string* error) {
             return 0;
         }
         temporary_ = pattern;
+        inPlace_ = false;
         // The new file gets the mode the target has, or a new file's usual mode.
         fchmod(fd_, exists ? (info.st_mode & 07777) : NewFileMode());
     }
@@ -120,7 +123,7 @@ std::string OutputFile::ErrorText() const {
 
 void OutputFile::SaveOriginal(std::uint64_t from, std::uint64_t to) {
     to = std::min(to, markSize_);
-    if (from >= to || !InPlace())
+    if (from >= to || !inPlace_)
         return;
     std::string original;
     if (!ReadAt(from, static_cast<std::size_t>(to - from), &original)) {
@@ -273,9 +276,9 @@ void OutputFile::CloseDescriptor() {
 }
 
 int OutputFile::Finish(const std::timespec* times, std::string* error) {
+    if (finished_)
+        return 1;
     if (fd_ < 0) {
-        if (finished_ || done_)
-            return 1;
         if (error)
             *error = "the file is not open";
         return 0;
@@ -290,31 +293,21 @@ int OutputFile::Finish(const std::timespec* times, std::string* error) {
     // A new file must be on the disk before it replaces the old one.
     if (error_ == 0 && !temporary_.empty() && calls.Sync(fd_) != 0)
         Fail(errno);
-    if (error_ == 0) {
+    if (error_ == 0 && !temporary_.empty()) {
         const int fd = fd_;
         fd_ = -1;
         if (calls.Close(fd) != 0)
             Fail(errno);
-        if (error_ != 0) {
-            // The descriptor is gone either way; reopen nothing, just clean up.
-            if (!temporary_.empty())
-                unlink(temporary_.c_str());
-            temporary_.clear();
-            done_ = true;
-            if (error)
-                *error = ErrorText();
-            return 0;
-        }
-        finished_ = true;
-        if (temporary_.empty())
-            done_ = true;
-        return 1;
     }
-    const std::string cause = ErrorText();
-    Abandon();
-    if (error)
-        *error = cause;
-    return 0;
+    if (error_ != 0) {
+        const std::string cause = ErrorText();
+        Abandon();
+        if (error)
+            *error = cause;
+        return 0;
+    }
+    finished_ = true;
+    return 1;
 }
 
 int OutputFile::Commit(std::string* error) {
@@ -325,6 +318,21 @@ int OutputFile::Commit(std::string* error) {
             *error = "the file was not finished";
         Abandon();
         return 0;
+    }
+    if (inPlace_) {
+        // Written in place: closing is the last step, and a failing close still takes the
+        // changes back.
+        const int fd = fd_;
+        fd_ = -1;
+        if (fd >= 0 && CurrentFileCalls().Close(fd) != 0) {
+            const int cause = errno;
+            UndoCommitted();
+            if (error)
+                *error = std::strerror(cause);
+            return 0;
+        }
+        done_ = true;
+        return 1;
     }
     if (CurrentFileCalls().Rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int cause = errno;
@@ -340,10 +348,22 @@ int OutputFile::Commit(std::string* error) {
     return 1;
 }
 
+int OutputFile::UndoCommitted() {
+    if (!inPlace_ || !finished_)
+        return 0;
+    fd_ = open(target_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0)
+        return 0;
+    const int restored = RollBack(nullptr);
+    CloseDescriptor();
+    done_ = true;
+    return restored;
+}
+
 void OutputFile::Abandon() {
     if (done_ && fd_ < 0)
         return;
-    if (fd_ >= 0 && temporary_.empty())
+    if (fd_ >= 0 && inPlace_)
         RollBack(nullptr);  // back to the rollback point: what earlier runs appended stays
     CloseDescriptor();
     if (!temporary_.empty())

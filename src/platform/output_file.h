@@ -39,9 +39,11 @@ class OutputFile {
     bool IsOpen() const { return fd_ >= 0; }
     // The target, as given to Open.
     const std::string& Path() const { return path_; }
+    // The file Commit replaces: the target with its symbolic links followed.
+    const std::string& Target() const { return target_; }
     // Whether the file is written in place (appending to an existing file, or a target that is
     // no regular file, such as a pipe).
-    bool InPlace() const { return temporary_.empty(); }
+    bool InPlace() const { return inPlace_; }
     // The size of the existing file appended to (0 for a new file).
     std::uint64_t StartSize() const { return startSize_; }
     // The size including what is gathered and not yet written.
@@ -67,12 +69,16 @@ class OutputFile {
     int RollBack(std::string* error);
 
     // Writes what is gathered, sets the access and modification times when `times` is given,
-    // makes a new file durable, and closes it. Returns 1, or 0 with *error set when anything
-    // failed since Open (the file is then abandoned).
+    // makes a new file durable and closes it (a file written in place stays open until Commit).
+    // Returns 1, or 0 with *error set when anything failed since Open (the file is then abandoned).
     int Finish(const std::timespec* times, std::string* error);
-    // After Finish: renames a new file over its target. Returns 1, or 0 with *error set (the
-    // temporary file is then removed).
+    // After Finish: renames a new file over its target, or closes a file written in place.
+    // Returns 1, or 0 with *error set (a temporary file is then removed, a file written in
+    // place put back).
     int Commit(std::string* error);
+    // After Commit of a file written in place: puts back what the run changed. Returns 1, or 0
+    // when it could not.
+    int UndoCommitted();
     // Gives up: rolls back, removes a temporary file, closes. Safe to call more than once.
     void Abandon();
 
@@ -87,6 +93,7 @@ class OutputFile {
     std::string path_;
     std::string target_;     // where Commit renames to: path_ with its symbolic links followed
     std::string temporary_;  // the new file's temporary name; empty when written in place
+    bool inPlace_ = false;   // no temporary file: the target itself is written
     bool finished_ = false;  // Finish succeeded; Commit may rename
     bool done_ = true;       // committed or abandoned
     std::uint64_t startSize_ = 0;

@@ -25,6 +25,7 @@ void ParseCondition(FilterCondition& condition) {
     if (next('<'))
         condition.op = next('=') ? kFilterLessOrEqual : kFilterLess;
     condition.operand = text.substr(at);
+    condition.prepared = false;
 }
 
 }  // namespace tabrix

@@ -34,8 +34,19 @@ int CellRejects(SourceTable& table, FilterCondition& condition, std::int32_t row
                 std::int32_t column, std::string& cell) {
     if (condition.conditionText.empty() || !table.openBook)
         return 0;
-    CellText(*table.openBook, row, column, cell);
-    return ConditionRejectsCell(condition, cell, TypeOf(table, column));
+    const OpenBook& book = *table.openBook;
+    CellText(book, row, column, cell);
+    PrepareCondition(condition);
+    // A date condition compares date cells by their dates; every other cell by its text.
+    CellDate date;
+    const CellDate* dateCell = nullptr;
+    if (condition.operandDate != kOperandNoDate && book.sheet && book.book &&
+        book.sheet->IsDate(row, column)) {
+        date.serial = book.sheet->ReadNum(row, column);
+        date.date1904 = book.book->Date1904();
+        dateCell = &date;
+    }
+    return ConditionRejectsCell(condition, cell, TypeOf(table, column), dateCell);
 }
 
 }  // namespace

@@ -15,8 +15,12 @@ SortMode DecideSortMode(const OpenBook& openBook, std::int32_t column) {
 }
 
 int CompareNumbers(double a, double b) {
-    const double difference = std::trunc(a - b);
-    return (difference > 0) - (difference < 0);
+    if (a < b)
+        return -1;
+    if (a > b)
+        return 1;
+    // Equal, or a NaN on one side: a NaN goes after every number, so the order stays total.
+    return static_cast<int>(std::isnan(a)) - static_cast<int>(std::isnan(b));
 }
 
 int CompareTexts(std::string_view a, std::string_view b) {

@@ -20,8 +20,9 @@ enum class SortMode {
 // otherwise (also when the book has no sheet or no row 1).
 SortMode DecideSortMode(const OpenBook& openBook, std::int32_t column);
 
-// The sign of a - b truncated toward zero, in floating point: numbers closer than 1 compare
-// equal, and numbers however far apart keep their order.
+// -1, 0 or 1 as a is below, equal to or above b: a strict weak order on every double, so that
+// the sort orders any column. Numbers however close or far apart keep their order (0 and -0
+// are equal); a NaN, which no reader gives, sorts after every number and equals another NaN.
 int CompareNumbers(double a, double b);
 // -1, 0 or 1 by unsigned byte order.
 int CompareTexts(std::string_view a, std::string_view b);

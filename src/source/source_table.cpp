@@ -21,8 +21,8 @@ namespace {
 
 // How a measurement differs between the first open of a book and a later sheet change.
 enum class Measure {
-    kOpen,    // header options /nohdr /autohdr /firstrow, /AlltoChar, the '%' rule
-    kSelect,  // /firstrow only, numeric width 20 and decimals by format id, 'C' widths
+    kOpen,    // /AlltoChar, the '%' rule
+    kSelect,  // numeric width 20 and decimals by format id, 'C' widths
 };
 
 int LoadThroughTempFile(Book& book, const std::string& path) {
@@ -101,15 +101,20 @@ void MeasureSheet(SourceTable& table, Sheet* sheet, Measure rules) {
     ResetColumnArrays(table, table.columnCount);
     settings.excludedColumns.assign(table.widths.size(), 0);
 
+    // Every sheet of a book follows the same header options: a later sheet measured otherwise
+    // would take its first data row for names and lose it from the output.
     openBook.firstDataRow = 1;
-    if (rules == Measure::kOpen && (settings.sourceNoHeader || settings.autoHeader)) {
+    if (settings.sourceNoHeader || settings.autoHeader) {
         openBook.firstDataRow = 0;
     } else if (!settings.firstRowHeader && !RowZeroIsHeader(openBook)) {
         openBook.firstDataRow = 0;
     }
+    // A table opened with its header in row 0 (/SRCHDR) has it there on every sheet; the
+    // command-line batch sets this itself after opening the first one.
+    if (rules == Measure::kSelect && table.forceHeader)
+        openBook.firstDataRow = 1;
 
-    const bool defaultNames =
-        openBook.firstDataRow == 0 || (rules == Measure::kOpen && settings.autoHeader);
+    const bool defaultNames = openBook.firstDataRow == 0 || settings.autoHeader;
     if (defaultNames)
         DefaultNames();
     else

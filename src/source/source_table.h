@@ -73,8 +73,10 @@ extern std::timespec sourceFileTime;
 // cannot be examined.
 int ReadFileTime(const std::string& path);
 
-// Selects sheet `sheetIndex` (0-based) of the loaded book and measures it again (the rules of
-// a sheet change: /firstrow only, no /AlltoChar, numeric width 20, 'C' widths over all rows).
+// Selects sheet `sheetIndex` (0-based) of the loaded book and measures it again: the header
+// test and names as OpenSourceWorkbook makes them (/nohdr, /autohdr, /firstrow), with the
+// header in row 0 when the table's forceHeader is set; then the rules of a sheet change (no
+// /AlltoChar, numeric width 20, 'C' widths over all rows).
 // Returns 1, or 0 when no book is loaded or the index is out of range (nothing changed then).
 int SelectSourceSheet(std::int32_t sheetIndex);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
+#include <vector>
 
 #include "contract/engine_format.h"
 #include "contract/output_text.h"
@@ -15,10 +17,43 @@ namespace tabrix {
 
 namespace {
 
-// Doubles every double quote of text[from..].
-void DoubleQuotes(std::string& text, std::size_t from) {
-    for (std::size_t i = text.find('"', from); i != std::string::npos; i = text.find('"', i + 2))
-        text.insert(i, 1, '"');
+// Doubles every `quote` of text[from..].
+void DoubleQuotes(std::string& text, std::size_t from, char quote) {
+    for (std::size_t i = text.find(quote, from); i != std::string::npos;
+         i = text.find(quote, i + 2))
+        text.insert(i, 1, quote);
+}
+
+// Whether a field written without quotes would be read back as something else: it holds the
+// delimiter; or its end and the delimiter after it make a delimiter that starts inside the
+// field (a field ending in "-" before the delimiter "--"); or it begins with a double quote,
+// which a reader takes for the start of a quoted field.
+bool NeedsWrapping(std::string_view written, std::string_view delimiter) {
+    if (!written.empty() && written.front() == '"')
+        return true;
+    if (delimiter.empty())
+        return false;
+    if (written.find(delimiter) != std::string_view::npos)
+        return true;
+    const std::size_t length = delimiter.size();
+    for (std::size_t k = 1; k < length && k <= written.size(); ++k) {
+        if (written.substr(written.size() - k) == delimiter.substr(0, k) &&
+            delimiter.substr(k) == delimiter.substr(0, length - k))
+            return true;
+    }
+    return false;
+}
+
+// The part of a field (placeholder first) that is written when it is not quoted.
+std::string_view UnquotedPart(std::string_view field) {
+    field.remove_prefix(std::min<std::size_t>(1, field.size()));
+    if (!settings.noTrim) {
+        const std::size_t first = field.find_first_not_of(' ');
+        if (first == std::string_view::npos)
+            return {};
+        field = field.substr(first, field.find_last_not_of(' ') - first + 1);
+    }
+    return field;
 }
 
 void TrimBlanks(std::string& text) {
@@ -41,29 +76,56 @@ void AppendFixedWidth(std::string& line, std::string_view text, std::size_t widt
         line.append(width - chars, ' ');
 }
 
+// The widths of a fixed-width run in characters, per source column. They are kept here, not
+// in the table, whose widths stop at 255: a memo column is as wide as its longest text.
+// Prepare settles them before any row is laid out; the writers a run makes for its layout
+// threads only read them.
+struct FixedLayout {
+    const SourceTable* table = nullptr;
+    std::vector<std::size_t> widths;
+};
+
+FixedLayout& PreparedLayout() {
+    static FixedLayout layout;
+    return layout;
+}
+
+std::size_t FixedWidthOf(const RunState& run, std::int32_t column) {
+    const FixedLayout& layout = PreparedLayout();
+    const auto c = static_cast<std::size_t>(column);
+    if (layout.table == run.table && c < layout.widths.size())
+        return layout.widths[c];
+    return c < run.table->widths.size() ? run.table->widths[c] : 1;
+}
+
 }  // namespace
 
 int TextWriter::Prepare(RunState& run, std::string* /*error*/) {
+    FixedLayout& layout = PreparedLayout();
+    layout.table = run.table;
+    layout.widths.clear();
     if (!settings.fixedWidth)
         return 1;
-    // The measured structure leaves date columns at the 8 characters of a stored date; laid
-    // out as text they need the width of their longest date text, or every date would lose
-    // its last characters. A width set explicitly stays.
-    SourceTable& table = *run.table;
-    OpenBook& book = *run.openBook;
+    // The measured structure leaves date columns at the 8 characters of a stored date and memo
+    // columns at the 10 of a memo block number; laid out as text they need the width of their
+    // longest text, or every date and memo would lose its end. A width set explicitly stays.
+    const SourceTable& table = *run.table;
+    const OpenBook& book = *run.openBook;
+    layout.widths.assign(table.widths.begin(), table.widths.end());
     std::string text;
     for (std::int32_t c = 0; c < table.columnCount; ++c) {
-        if (c >= static_cast<std::int32_t>(table.types.size()) || table.types[c] != 'D' ||
-            c >= static_cast<std::int32_t>(table.widths.size()))
+        const std::size_t i = static_cast<std::size_t>(c);
+        if (i >= table.types.size() || (table.types[i] != 'D' && table.types[i] != 'M') ||
+            i >= layout.widths.size())
             continue;
-        if (c < static_cast<std::int32_t>(table.widthSet.size()) && table.widthSet[c])
+        if (i < table.widthSet.size() && table.widthSet[i])
             continue;
         std::size_t width = 1;
         for (std::int32_t r = book.firstDataRow; r < book.rowCount; ++r) {
             CellText(book, r, c, text);
             width = std::max(width, CharCount(text));
         }
-        table.widths[c] = static_cast<std::uint8_t>(std::min<std::size_t>(width, 255));
+        layout.widths[i] = width;
     }
     return 1;
 }
@@ -73,12 +135,20 @@ std::string TextHeaderLine(const RunState& run) {
     const char quote = settings.quoteChar;
     if (settings.rowId)
         header += quote == '"' ? "\"ROWID\"," : "ROWID,";
+    std::string name;
     for (const std::int32_t position : run.selected) {
-        if (quote)
-            header.push_back(quote);
-        header += ColumnName(run.ColumnAt(position));
-        if (quote)
-            header.push_back(quote);
+        // Names are quoted like the fields below them, so that the line reads back as the
+        // same number of fields.
+        name = ColumnName(run.ColumnAt(position));
+        const char wrap = quote ? quote : (NeedsWrapping(name, settings.delimiter) ? '"' : 0);
+        if (wrap) {
+            DoubleQuotes(name, 0, wrap);
+            header.push_back(wrap);
+            header += name;
+            header.push_back(wrap);
+        } else {
+            header += name;
+        }
         if (position != run.lastSelected)
             header += settings.delimiter;
     }
@@ -121,13 +191,12 @@ void BuildTextField(const RunState& run, std::int32_t row, std::int32_t column, 
     if (settings.allQuotes || (quote && !(type == 'N' && quote == '"'))) {
         const char q = quote ? quote : '"';
         text[0] = q;
-        if (q == '"')
-            DoubleQuotes(text, 1);
+        DoubleQuotes(text, 1, q);
         text.push_back(q);
         field.quoted = true;
-    } else if (!settings.fixedWidth && settings.delimiter == "," &&
-               text.find(',') != std::string::npos) {
-        DoubleQuotes(text, 1);
+    } else if (!settings.fixedWidth && NeedsWrapping(UnquotedPart(text), settings.delimiter)) {
+        // Fixed-width fields are cut by position, not by a delimiter: they are never wrapped.
+        DoubleQuotes(text, 1, '"');
         text[0] = '"';
         text.push_back('"');
         field.quoted = true;
@@ -146,9 +215,7 @@ void TextWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, st
         // opening quote of a quoted field, is dropped.
         if (settings.noTrim && !text.empty())
             text.remove_prefix(1);
-        const std::size_t width = static_cast<std::size_t>(
-            column < static_cast<std::int32_t>(run.table->widths.size()) ? run.table->widths[column]
-                                                                         : 1);
+        const std::size_t width = FixedWidthOf(run, column);
         AppendFixedWidth(run.line, text, width);
         return;
     }

@@ -219,10 +219,13 @@ TEST_F(CommandLineBatchTest, LogLinesStampsAndAppending) {
     Copy("engine/people.xlsx", "people.xlsx");
     ProgramResult r = Run({"people.xlsx", "out.csv", "/LOG:log.txt", "/nostamp"});
     ASSERT_EQ(r.status, 0) << r.err;
-    // The empty sheet writes no file and no "saved" line.
+    // The empty sheet writes no file and no "saved" line, and the log says so.
+    const std::string emptySheet =
+        "people.xlsx, sheet Empty: the sheet has no rows; no output is written\r\n";
     EXPECT_EQ(Read("log.txt"),
               "Tabrix v8.51\r\n source file: people.xlsx\r\nout file:out.csv\r\n"
-              " saved 3 records\r\n");
+              " saved 3 records\r\n" +
+                  emptySheet);
     EXPECT_TRUE(Exists("out_People.csv"));
     EXPECT_FALSE(Exists("out_Empty.csv"));
 
@@ -230,7 +233,8 @@ TEST_F(CommandLineBatchTest, LogLinesStampsAndAppending) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string log = Read("log.txt");
     const std::regex stamped(
-        "Tabrix v8.51\r\n source file: people.xlsx\r\nout file:out.csv\r\n saved 3 records\r\n"
+        "Tabrix v8.51\r\n source file: people.xlsx\r\nout file:out.csv\r\n saved 3 records\r\n" +
+        emptySheet +
         "Tabrix v8.51\r\n\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d source file: people.xlsx\r\n"
         "out file:out.csv\r\n\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d saved 3 records\r\n");
     EXPECT_TRUE(std::regex_match(log, stamped)) << log;
@@ -331,6 +335,193 @@ TEST_F(CommandLineBatchTest, RemoveSourceOnlyWhenEveryOutputWasWritten) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Read("out.csv"), kSmallCsv);
     EXPECT_FALSE(Exists("small.xls"));
+}
+
+TEST_F(CommandLineBatchTest, AFileTheLineNamesThatCannotBeReadStopsTheBatchBeforeAnyOutput) {
+    Copy("cli/small.xls", "small.xls");
+    fs::create_directories(folder / "out");
+    fs::create_directories(folder / "a folder");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string file;   // the file the message names
+        std::string cause;  // and its cause
+        std::string output;
+    } cases[] = {
+        {{"small.xls", "out.csv", "/FILTER:missing.flt"}, "missing.flt", "No such file", "out.csv"},
+        {{"small.xls", "out.csv", "/COLUMNSLIST:cols.txt"}, "cols.txt", "No such file", "out.csv"},
+        {{"small.xls", "out.csv", "/TYPESLIST:types.txt"}, "types.txt", "No such file", "out.csv"},
+        {{"small.xls", "out.csv", "/template:t.tc"}, "t.tc", "No such file", "out.csv"},
+        {{"small.xls", "out.csv", "/FILTER:a folder"}, "a folder", "it is a folder", "out.csv"},
+        {{"/LIST:books.txt", "out", "/TOcsv"}, "books.txt", "No such file", "out/small.csv"},
+        {{"/LIST:books.txt", "small.xls", "out", "/TOcsv"},
+         "books.txt",
+         "No such file",
+         "out/small.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        ProgramResult r = Run(c.arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(Contains(r.err, "Tabrix: cannot read the ")) << r.err;
+        EXPECT_TRUE(Contains(r.err, c.file + ": " + c.cause)) << r.err;
+        EXPECT_FALSE(Exists(c.output));
+
+        // With a log the log holds it too.
+        std::vector<std::string> logged = c.arguments;
+        logged.push_back("/LOG:log.txt");
+        r = Run(logged);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(Contains(Read("log.txt"), c.file + ": " + c.cause)) << Read("log.txt");
+        EXPECT_FALSE(Exists(c.output));
+    }
+}
+
+TEST_F(CommandLineBatchTest, NamesNoColumnHasAreToldForEverySheetAndTheConversionGoesOn) {
+    Copy("cli/sheets.xlsx", "sheets.xlsx");
+    ProgramResult r = Run({"sheets.xlsx", "out.csv", "/COLUMNS:qty,Nope,Nope", "/FILTER2:Gone:x",
+                           "/TYPES:QTY:N5,Missing:C3", "/SORTBY:Absent"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The filter on Gone keeps every row; "qty" names the column Qty and renames it.
+    EXPECT_EQ(Read("out_North.csv"), "qty\r\n1\r\n2\r\n");
+    for (const std::string sheet : {"North", "South", "Q1/Q2"}) {
+        const std::string where = "Tabrix: sheets.xlsx, sheet " + sheet + ": no column is named ";
+        EXPECT_TRUE(Contains(r.err, where + "'Nope' (/COLUMNS:); the name is passed over\n"))
+            << r.err;
+        EXPECT_TRUE(Contains(r.err, where + "'Gone' (/FILTER2:)")) << r.err;
+        EXPECT_TRUE(Contains(r.err, where + "'Missing' (/TYPES:)")) << r.err;
+    }
+    // Once per name and sheet; the sort is turned off at the first sheet, for the rest too.
+    const auto count = [&r](const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = r.err.find(part); at != std::string::npos;
+             at = r.err.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("'Nope'"), 3u);
+    EXPECT_EQ(count("'Absent' (/SORTBY:); the rows are not sorted"), 1u);
+    EXPECT_FALSE(Contains(r.err, "'qty'"));
+    EXPECT_FALSE(Contains(r.err, "'QTY'"));
+
+    // The type list is matched after the column list renamed its columns; with a log, the log
+    // is told instead of standard error.
+    r = Run({"sheets.xlsx", "renamed.csv", "/sheetnum:1", "/COLUMNS:Name:Customer",
+             "/TYPES:Customer:C9,Name:C9", "/LOG:log.txt", "/nostamp"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string log = Read("log.txt");
+    EXPECT_TRUE(Contains(log, "sheet North: no column is named 'Name' (/TYPES:)")) << log;
+    EXPECT_FALSE(Contains(log, "'Customer'")) << log;
+}
+
+TEST_F(CommandLineBatchTest, AFolderOutputIntoAFolderThatIsNotThereStopsOnce) {
+    Copy("cli/small.xls", "in/small.xls");
+    Copy("cli/small.xls", "in/other.xls");
+    WriteWhole(folder / "list.txt", "in/small.xls\nin/other.xls\n");
+    WriteWhole(folder / "plain", "a file");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"in/*.xls", "nodir", "/TOcsv"}, "the output folder nodir does not exist"},
+        {{"/LIST:list.txt", "nodir/", "/TOcsv"}, "the output folder nodir/ does not exist"},
+        {{"in/*.xls", "plain", "/TOcsv"}, "the output folder plain is not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const ProgramResult r = Run(c.arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "Tabrix: " + c.said + "; nothing is converted\n");
+        EXPECT_FALSE(Exists("nodir"));
+    }
+    // A walk makes the folders it needs.
+    const ProgramResult r = Run({"in/*.xls", "nodir", "/TOcsv", "/recurse"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("nodir/small.csv"), kSmallCsv);
+}
+
+TEST_F(CommandLineBatchTest, ListLinesAreTrimmedAndEmptyLinesSkipped) {
+    Copy("cli/small.xls", "in/small.xls");
+    Copy("engine/people.xlsx", "in/people.xlsx");
+    fs::create_directories(folder / "out");
+    WriteWhole(folder / "list.txt", "  in/small.xls\t\r\n\r\n \t \r\n\tin/people.xlsx \r\n");
+    const ProgramResult r = Run({"/LIST:list.txt", "out", "/TOcsv", "/sheetnum:1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("out/small.csv"), kSmallCsv);
+    EXPECT_TRUE(Read("out/people_People.csv").starts_with(kPeopleCsv));
+}
+
+TEST_F(CommandLineBatchTest, ASheetWithoutRowsIsTold) {
+    Copy("engine/people.xlsx", "people.xlsx");
+    const ProgramResult r = Run({"people.xlsx", "out.csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "Tabrix: people.xlsx, sheet Empty: the sheet has no rows; no output is written\n");
+    EXPECT_FALSE(Exists("out_Empty.csv"));
+}
+
+TEST_F(CommandLineBatchTest, ALaterOutputOfTheBatchNeverReplacesAnEarlierOne) {
+    const struct {
+        std::vector<std::string> fixtures;  // copied into in/
+        std::vector<std::string> arguments;
+        std::vector<std::pair<std::string, std::string>> files;  // output, its one data line
+        std::vector<std::string> moved;  // the outputs that had to take another name
+    } cases[] = {
+        {{"rep.xls", "rep.xlsx"},
+         {"in/*.xls", "out", "/TOcsv"},
+         {{"rep_A.csv", "rep.xls A,1"},
+          {"rep_B.csv", "rep.xls B,1"},
+          {"rep_C.csv", "rep.xls C,1"},
+          {"rep_D.csv", "rep.xls D,1"},
+          {"rep_A_2.csv", "rep.xlsx A,1"},
+          {"rep_B_2.csv", "rep.xlsx B,1"},
+          {"rep_C_2.csv", "rep.xlsx C,1"}},
+         {"rep_A", "rep_B", "rep_C"}},
+        {{"x.xlsx", "x_1.xlsx"},
+         {"in/*.xls", "out", "/TOcsv"},
+         {{"x_1.csv", "x.xlsx 1,1"}, {"x_2.csv", "x.xlsx 2,1"}, {"x_1_2.csv", "x_1.xlsx Only,4"}},
+         {"x_1"}},
+        {{"slashes.xlsx"},
+         {"in/slashes.xlsx", "out/s.csv"},
+         {{"s_a_b.csv", "slashes.xlsx a/b,3"}, {"s_a_b_2.csv", "slashes.xlsx a_b,3"}},
+         {"s_a_b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        fs::remove_all(folder / "in");
+        fs::remove_all(folder / "out");
+        for (const std::string& fixture : c.fixtures)
+            Copy("cli/" + fixture, "in/" + fixture);
+        fs::create_directories(folder / "out");
+        // A file from before the batch is replaced as always.
+        WriteWhole(folder / "out" / c.files[0].first, "old");
+        for (int pass = 0; pass < 2; ++pass) {  // the second run finds the first one's files
+            std::vector<std::string> arguments = c.arguments;
+            arguments.insert(arguments.end(), {"/LOG:log.txt", "/nostamp"});
+            const ProgramResult r = Run(arguments);
+            EXPECT_EQ(r.status, 0) << r.err;
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(folder / "out"))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names.size(), c.files.size()) << ::testing::PrintToString(names);
+            for (const auto& [name, line] : c.files)
+                EXPECT_EQ(Read("out/" + name), "From,Qty\r\n" + line + "\r\n") << name;
+            const std::string log = Read("log.txt");
+            std::size_t saved = 0;
+            for (std::size_t at = log.find(" saved 1 records"); at != std::string::npos;
+                 at = log.find(" saved 1 records", at + 1))
+                ++saved;
+            EXPECT_EQ(saved, c.files.size()) << log;
+            for (const std::string& moved : c.moved) {
+                const std::string said = "out/" + moved +
+                                         ".csv was already written by this batch; this output "
+                                         "goes to out/" +
+                                         moved + "_2.csv";
+                EXPECT_TRUE(Contains(r.err, "Tabrix: " + said + "\n")) << r.err;
+                EXPECT_TRUE(Contains(log, said + "\r\n")) << log;
+            }
+        }
+    }
 }
 
 TEST_F(CommandLineBatchTest, UnknownArgumentsAreReportedAndChangeNothing) {

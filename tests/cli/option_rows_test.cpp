@@ -295,6 +295,29 @@ TEST_F(OptionRowsTest, EachOptionSetsItsFieldsAndTheLaterOneInTheOrderWins) {
     }
 }
 
+TEST_F(OptionRowsTest, QuoteCharacterOfAllQuotesThenSqlThenTheQuoteOptions) {
+    const struct {
+        std::vector<std::string> arguments;
+        int format;
+        char quote;
+    } cases[] = {
+        {{}, kFormatCsv, 0},
+        {{"/ALLQUOTES"}, kFormatCsv, '"'},
+        {{"/ALLQUOTES"}, kFormatSql, '\''},
+        {{}, kFormatSql, '\''},
+        {{"/DOUBLEQUOTA"}, kFormatSql, '"'},
+        {{"/ALLQUOTES", "/SINGLEQUOTA"}, kFormatCsv, '\''},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments) + " " + std::to_string(c.format));
+        TearDown();
+        SetUp();
+        settings.outputFormat = c.format;
+        Evaluate(c.arguments);
+        EXPECT_EQ(settings.quoteChar, c.quote);
+    }
+}
+
 TEST_F(OptionRowsTest, ListsOfColumnsTypesAndFilterPairs) {
     Evaluate({"/COLUMNS:Name:Customer,Price  ", "/TYPES:Price:N10.2,Code:C20,Flag:L,junk",
               "/FILTER2:Name:>b,nocolon,:x,y:,Qty:!0"});

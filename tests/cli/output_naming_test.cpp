@@ -10,6 +10,7 @@
 #include "cli/name_tokens.h"
 #include "cli/output_naming.h"
 #include "cli/sheet_plan.h"
+#include "cli/written_outputs.h"
 
 namespace tabrix {
 namespace {
@@ -68,6 +69,32 @@ TEST(OutputNamingTest, ExtensionsFolderOutputsMirrorsAndSheetSuffixes) {
     EXPECT_EQ(WithSheetSuffix("a/b.c/out.csv", "Q1/Q2"), "a/b.c/out_Q1_Q2.csv");
     EXPECT_EQ(WithSheetSuffix("out.csv", "../../etc"), "out_.._.._etc.csv");
     EXPECT_EQ(SheetNameForFileName(std::string("a\0b", 3)), "a_b");
+}
+
+TEST(WrittenOutputsTest, ALaterOutputTakesTheFirstNumberTheBatchHasNotWritten) {
+    const fs::path root =
+        fs::temp_directory_path() / ("tabrix-written-" + std::to_string(getpid()));
+    fs::create_directories(root / "out");
+    fs::create_directory_symlink(root / "out", root / "link");
+    const std::string out = (root / "out").string();
+
+    WrittenOutputs written;
+    EXPECT_EQ(written.FreePath(out + "/a.csv"), out + "/a.csv");
+    written.Add(out + "/a.csv");
+    // The same file by another spelling, through a link, or relative to the current folder.
+    for (const std::string& same :
+         {out + "/./a.csv", out + "/../out/a.csv", out + "//a.csv", (root / "link/a.csv").string()})
+        EXPECT_EQ(written.FreePath(same), WithCopyNumber(same, 2)) << same;
+    written.Add(out + "/a_2.csv");
+    EXPECT_EQ(written.FreePath(out + "/a.csv"), out + "/a_3.csv");
+    // Another extension, a name without one, and case are other files.
+    EXPECT_EQ(written.FreePath(out + "/a.txt"), out + "/a.txt");
+    EXPECT_EQ(written.FreePath(out + "/A.csv"), out + "/A.csv");
+    written.Add(out + "/noext");
+    EXPECT_EQ(written.FreePath(out + "/noext"), out + "/noext_2");
+    EXPECT_EQ(WithCopyNumber("d.v1/x", 2), "d.v1/x_2");
+    EXPECT_EQ(WithCopyNumber("x.tar.csv", 10), "x.tar_10.csv");
+    fs::remove_all(root);
 }
 
 TEST(FileSearchTest, WildcardMatching) {

@@ -4,16 +4,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "engine/conversion_run.h"
 #include "engine/progress.h"
 #include "foundation/conversion_settings.h"
 #include "foundation/static_setup.h"
+#include "platform/codepage.h"
 #include "selection/filter_rows.h"
 #include "source/cell_text.h"
 #include "source/source_table.h"
@@ -26,7 +30,40 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPeople = std::string(TABRIX_FIXTURES) + "/engine/people.xlsx";
+const std::string kQuoting = std::string(TABRIX_FIXTURES) + "/engine/quoting.xlsx";
+const std::string kLetters = std::string(TABRIX_FIXTURES) + "/engine/letters.xlsx";
+const std::string kReader = std::string(TABRIX_FIXTURES) + "/engine/read_delimited.py";
 const std::string kLong(300, 'x');
+
+// The texts of quoting.xlsx, in its row order; its second column numbers them from 1.
+const char* const kQuotingTexts[] = {"a;b",
+                                     "a,b",
+                                     "a\tb",
+                                     "a|b",
+                                     "a b",
+                                     "\"quoted\"",
+                                     "  \"blank first\"",
+                                     "O'Brien",
+                                     "say \"hi\"",
+                                     "line\nbreak;here",
+                                     "x--y",
+                                     "a-",
+                                     "plain"};
+const char kQuotingName[] = "a;b,c|d e\tf--g";
+
+// The output of a command, or nullopt when it could not run or failed.
+std::optional<std::string> Capture(const std::string& command) {
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    if (pclose(pipe) != 0)
+        return std::nullopt;
+    return out;
+}
 
 // "" when the texts are equal, else the line where they first differ, from both.
 std::string FirstDifference(const std::string& a, const std::string& b) {
@@ -62,8 +99,8 @@ class TextOutputTest : public ::testing::Test {
     }
 
     // Opens the workbook and converts its first sheet into `name`; returns the file's bytes.
-    std::string Convert(const std::string& name, int format) {
-        settings.sourceTables.Append(CreateSourceTable(0))->path = kPeople;
+    std::string Convert(const std::string& name, int format, const std::string& book = kPeople) {
+        settings.sourceTables.Append(CreateSourceTable(0))->path = book;
         EXPECT_EQ(OpenSourceWorkbook(0), 1);
         settings.outputPath = (folder / name).string();
         settings.outputFormat = format;
@@ -188,25 +225,145 @@ TEST_F(TextOutputTest, FixedWidthMeasuresUnsizedColumnsAndPadsEitherSide) {
     settings.fixedWidth = 1;
     settings.writeHeader = 0;
     // Name 11 wide (its longest text), Age 2, Price 5 (-3 at two decimals), Born 10 (its date
-    // text), Note 12 (the longest text before the memo-length one).
+    // text), Note 300 (its memo-length text, whole: no memo block number in a text file).
+    const std::string noteBlanks(300 - 12, ' ');
     std::string bytes = Convert("f.txt", kFormatTxt);
-    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "Smith, John42  1.503/15/2024He said \"hi\"");
-    EXPECT_EQ(bytes.substr(bytes.rfind("Caf")), "Caf\xE9 \x80 0   -301/02/2000xxxxxxxxxxxx\r\n");
+    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")),
+              "Smith, John42  1.503/15/2024" + noteBlanks + "He said \"hi\"");
+    EXPECT_EQ(bytes.substr(bytes.rfind("Caf")), "Caf\xE9 \x80 0   -301/02/2000" + kLong + "\r\n");
 
     settings.padLeft = 1;
     settings.outputFormat = kFormatTxt;
     settings.outputPath = (folder / "g.txt").string();
     ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
     bytes = ReadWhole(settings.outputPath);
-    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "Smith, John421.5  03/15/2024He said \"hi\"");
+    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")),
+              "Smith, John421.5  03/15/2024He said \"hi\"" + noteBlanks);
 }
 
 TEST_F(TextOutputTest, FixedWidthKeepsAWidthSetExplicitly) {
     settings.fixedWidth = 1;
     settings.writeHeader = 0;
     settings.typeList.Append(new ColumnInfo{"name", 'C', 5, 0});
+    settings.typeList.Append(new ColumnInfo{"note", 'M', 20, 0});
     const std::string bytes = Convert("f.txt", kFormatTxt);
     EXPECT_EQ(bytes.substr(0, 7), "Smith42");
+    EXPECT_EQ(bytes.substr(bytes.size() - 22), std::string(20, 'x') + "\r\n");
+}
+
+// Delimited text as another program reads it back: every field whole, whatever the delimiter
+// and the quote settings, and the header line as many fields as the rows.
+struct ReadBackCase {
+    const char* name;
+    const char* delimiter;  // as /SEP leaves it
+    const char* readerDelimiter;
+    char quote;  // the quote character setting; 0: none
+    bool allQuotes;
+};
+
+void PrintTo(const ReadBackCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadBackCases : public TextOutputTest, public ::testing::WithParamInterface<ReadBackCase> {};
+
+TEST_P(ReadBackCases, EveryFieldReadsBackWhole) {
+    const ReadBackCase& c = GetParam();
+    if (!Capture("/usr/bin/python3 -c 'import csv' 2>/dev/null"))
+        GTEST_SKIP() << "python3 is not installed";
+    settings.delimiter = c.delimiter;
+    settings.quoteChar = c.quote;
+    settings.allQuotes = c.allQuotes;
+    Convert("q.csv", kFormatCsv, kQuoting);
+    const std::string readerQuote = c.quote == '\'' ? "\"'\"" : "'\"'";
+    const std::optional<std::string> read =
+        Capture("/usr/bin/python3 " + kReader + " '" + settings.outputPath + "' '" +
+                c.readerDelimiter + "' " + readerQuote);
+    ASSERT_TRUE(read.has_value());
+    std::string expected = std::string("Text\x1f") + kQuotingName + "\n";
+    int number = 0;
+    for (std::string text : kQuotingTexts) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        expected += text + "\x1f" + std::to_string(++number) + "\n";
+    }
+    EXPECT_EQ(*read, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delimiters, ReadBackCases,
+    ::testing::Values(ReadBackCase{"Comma", ",", ",", 0, false},
+                      ReadBackCase{"Semicolon", ";", ";", 0, false},
+                      ReadBackCase{"Tab", "tab", "tab", 0, false},
+                      ReadBackCase{"Space", "space", "space", 0, false},
+                      ReadBackCase{"Pipe", "|", "|", 0, false},
+                      ReadBackCase{"SemicolonDoubleQuotes", ";", ";", '"', false},
+                      ReadBackCase{"TabAllQuotes", "tab", "tab", '"', true},
+                      ReadBackCase{"SemicolonSingleQuotes", ";", ";", '\'', false},
+                      ReadBackCase{"SpaceSingleQuotes", "space", "space", '\'', false}),
+    [](const ::testing::TestParamInfo<ReadBackCase>& info) { return info.param.name; });
+
+TEST_F(TextOutputTest, ADelimiterOfSeveralCharactersIsNeverMadeByAFieldEnd) {
+    // "a-" before "--" would make "a---12", which a reader splits after "a".
+    settings.delimiter = "--";
+    EXPECT_EQ(Convert("d.txt", kFormatTxt, kQuoting),
+              "Text--\"a;b,c|d e\tf--g\"\r\n"
+              "a;b--1\r\na,b--2\r\na\tb--3\r\na|b--4\r\na b--5\r\n"
+              "\"\"\"quoted\"\"\"--6\r\n\"  \"\"blank first\"\"\"--7\r\nO'Brien--8\r\n"
+              "say \"hi\"--9\r\nline break;here--10\r\n\"x--y\"--11\r\n\"a-\"--12\r\n"
+              "plain--13\r\n");
+}
+
+TEST_F(TextOutputTest, FixedWidthFieldsAreNeverWrapped) {
+    // Fields are found by position: a comma or a leading double quote needs no quotes.
+    settings.fixedWidth = 1;
+    settings.writeHeader = 0;
+    const std::string bytes = Convert("f.txt", kFormatTxt, kQuoting);
+    // Text is 15 wide ("  \"blank first\"" and "line break;here"), the number 2.
+    EXPECT_NE(bytes.find("\r\n            a,b 2\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\r\n       \"quoted\" 6\r\n  \"blank first\" 7\r\n"), std::string::npos)
+        << bytes;
+}
+
+TEST_F(TextOutputTest, CharactersTheCodePageLacksAreToldOncePerRun) {
+    // Alpha in the name, Omega and a Chinese letter in the rows; the e with diaeresis fits.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Convert("l.csv", kFormatCsv, kLetters), "Name ?\r\nZo\xEB\r\n?mega ?\r\nplain\r\n");
+    const std::string told = ": 3 characters could not be written in CP1252 and became '?'";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Tabrix: " + settings.outputPath + told + "; /utf8 keeps them\n");
+
+    // The next run counts afresh, and tells the open log too.
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    settings.logFile = log;
+    settings.logTimeStamps = 0;
+    settings.outputFormat = kFormatCsv;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(told), std::string::npos);
+    std::rewind(log);
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, log), nullptr);
+    EXPECT_EQ(std::string(line), " " + settings.outputPath + told + "; /utf8 keeps them\r\n");
+    settings.logFile = nullptr;
+    std::fclose(log);
+
+    // UTF-8 holds every letter: nothing to tell.
+    settings.utf8 = 1;
+    settings.outputFormat = kFormatCsv;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // A table is always 8-bit: the way out is another code page.
+    settings.outputFormat = kFormatDbase3;
+    settings.outputPath = (folder / "l.dbf").string();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not be written in CP1252 and became '?'; TABRIX_CODEPAGE can name"),
+              std::string::npos)
+        << said;
 }
 
 TEST_F(TextOutputTest, AnUncreatableOutputFailsVisibly) {
@@ -249,26 +406,42 @@ TEST_F(TextOutputTest, AppendWritesAWholeDocumentPerRun) {
     EXPECT_NE(bytes.find(header, header.size()), std::string::npos);
 }
 
-TEST_F(TextOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameBytes) {
+// The many-rows workbook converted on one thread and on eight.
+std::array<std::string, 2> ConvertOnOneAndSeveralThreads(const fs::path& folder) {
     const std::string many = std::string(TABRIX_FIXTURES) + "/engine/many.xlsx";
-    settings.skipEmptyRows = 1;
-    settings.rowId = 1;
-    std::string bytes[2];
+    std::array<std::string, 2> bytes;
     for (int i = 0; i < 2; ++i) {
         setenv("TABRIX_THREADS", i == 0 ? "1" : "8", 1);
         settings.sourceTables.Clear();
         settings.sourceTables.Append(CreateSourceTable(0))->path = many;
-        ASSERT_EQ(OpenSourceWorkbook(0), 1);
+        EXPECT_EQ(OpenSourceWorkbook(0), 1);
         settings.outputPath = (folder / ("many" + std::to_string(i) + ".csv")).string();
         settings.outputFormat = kFormatCsv;
-        ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+        EXPECT_EQ(RunConversion(nullptr, 1, ""), 1);
         bytes[i] = ReadWhole(settings.outputPath);
     }
     unsetenv("TABRIX_THREADS");
+    return bytes;
+}
+
+TEST_F(TextOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameBytes) {
+    settings.skipEmptyRows = 1;
+    settings.rowId = 1;
+    const std::array<std::string, 2> bytes = ConvertOnOneAndSeveralThreads(folder);
     EXPECT_EQ(FirstDifference(bytes[0], bytes[1]), "");
     // 6000 rows less every seventh (empty) one, numbered without gaps.
     EXPECT_NE(bytes[0].find("\r\n5143,6000,,4500,06/05/2036,TRUE\r\n"), std::string::npos);
     EXPECT_EQ(std::count(bytes[0].begin(), bytes[0].end(), '\n'), 5143 + 1);
+}
+
+TEST_F(TextOutputTest, FixedWidthRowsLaidOutOnSeveralThreadsKeepTheMeasuredWidths) {
+    // The threads' writers lay dates out in the width the run measured, not the table's 8.
+    settings.skipEmptyRows = 1;
+    settings.fixedWidth = 1;
+    settings.writeHeader = 0;
+    const std::array<std::string, 2> bytes = ConvertOnOneAndSeveralThreads(folder);
+    EXPECT_EQ(FirstDifference(bytes[0], bytes[1]), "");
+    EXPECT_NE(bytes[1].find("   450006/05/2036 TRUE\r\n"), std::string::npos);
 }
 
 TEST_F(TextOutputTest, SortedRowsKeepTheFirstOfTheirDuplicatesAndFiltersSkipWithoutCounting) {

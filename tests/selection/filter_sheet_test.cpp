@@ -31,11 +31,12 @@ const RowFilterCase kRowFilterCases[] = {
     {"<M", "", "", {3, 5, 6, 8}},
     {"empty()", "", "", {6}},
     {"", "!empty()", "", {1, 2, 3, 4, 5, 6, 8}},
-    {"", "", ">=100", {1, 2, 4, 5}},  // 99.5 is within 1 of 100
+    {"", "", ">=100", {1, 2, 5}},  // 99.5 is below 100, however close
+    {"", "", "<99.6", {3, 4, 6, 7, 8}},
     {"", "", "<0", {6}},
     {"", "", "!0", {1, 2, 3, 4, 5, 6, 8}},
     {"SM", "!NEW*", "", {2, 4}},  // every condition must keep the row
-    {"  s", "", "  >=100", {1, 2, 4}},
+    {"  s", "", "  >=100", {1, 2}},
 };
 
 class RowFilters : public SheetTest {};
@@ -129,6 +130,67 @@ TEST_P(RowFilters, WholeRowPatternMatchesAnyColumn) {
     }
     settings.wholeRowFilter.reset();
     EXPECT_EQ(WholeRowMatches(3), 1);  // no pattern: every row stays
+}
+
+// The Dates sheet: When, Label; data rows 1 to 7.
+//   1 1999-12-31            4 2000-01-02              7 (empty)
+//   2 2000-01-01 00:00      5 the text "12/31/1999"
+//   3 2000-01-01 10:00      6 2024-03-15 18:30
+struct DateFilterCase {
+    const char* condition;
+    std::vector<int> kept;
+};
+
+const DateFilterCase kDateFilterCases[] = {
+    {">01/01/2000", {4, 5, 6}},  // the text cell still compares as text
+    {">=2000-01-01", {2, 3, 4, 6}},
+    {"01/01/2000", {2, 3}},
+    {"!01/01/2000", {1, 4, 5, 6, 7}},
+    {"<01/01/2000 10:00", {1, 2, 7}},  // an empty cell sorts first as a text
+    {"<=01/01/2000 10:00", {1, 2, 3, 7}},
+    {">03/15/2024 18:29:59", {5, 6}},
+    {"<3/15/2024", {1, 2, 3, 4, 5, 7}},
+    {"*1999*", {1, 5}},  // a pattern is no date: the texts the cells show are matched
+};
+
+// Keeps the rows of the Dates sheet that the condition on its When column accepts.
+std::vector<int> KeptByDateCondition(SourceTable& table, const char* text) {
+    table.filterConditions.Clear();
+    auto* condition = new FilterCondition;
+    condition->conditionText = text;
+    ParseCondition(*condition);
+    table.filterConditions.Append(condition);
+    std::vector<int> kept;
+    for (int row = 1; row < table.openBook->rowCount; ++row) {
+        if (!RowFailsConditions(table, row))
+            kept.push_back(row);
+    }
+    return kept;
+}
+
+TEST_P(RowFilters, DateConditionsCompareTheDatesOfDateCells) {
+    settings.dateOrder = '0';
+    settings.dateSeparator = '/';
+    SetUserDateFormat(DateFormatFromPattern("%m/%d/%Y"));
+    SourceTable& table = Open("Dates");
+    ASSERT_EQ(table.types[0], 'D');
+    for (const DateFilterCase& c : kDateFilterCases) {
+        EXPECT_EQ(KeptByDateCondition(table, c.condition), c.kept) << c.condition;
+    }
+}
+
+TEST_F(SheetTest, DateConditionsUseTheDateSystemOfTheBook) {
+    settings.dateOrder = '0';
+    settings.dateSeparator = '/';
+    SetUserDateFormat(DateFormatFromPattern("%m/%d/%Y"));
+    SourceTable* table = CreateSourceTable(0);
+    settings.sourceTables.Append(table);
+    table->path = std::string(TABRIX_FIXTURES) + "/selection/dates1904.xlsx";
+    ASSERT_EQ(OpenSourceWorkbook(1), 1);
+    ASSERT_TRUE(table->openBook->book->Date1904());
+    for (const DateFilterCase& c : kDateFilterCases) {
+        EXPECT_EQ(KeptByDateCondition(*table, c.condition), c.kept) << c.condition;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RowFilters, testing::ValuesIn(kFixtureFiles));

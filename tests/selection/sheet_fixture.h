@@ -52,7 +52,8 @@ class SheetTest : public testing::TestWithParam<const char*> {
 
   private:
     int SheetIndex(const std::string& name) {
-        static const char* const kSheets[] = {"People", "Numbers", "Texts", "Keys", "Single"};
+        static const char* const kSheets[] = {"People", "Numbers", "Texts",
+                                              "Keys",   "Single",  "Dates"};
         for (int k = 0; k < static_cast<int>(std::size(kSheets)); ++k) {
             if (name == kSheets[k])
                 return k;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -32,21 +31,21 @@ TEST_P(RowSort, NumbersSortByValueHoweverFarApart) {
     ASSERT_EQ(DecideSortMode(*table.openBook, 0), SortMode::kNumeric);
     ASSERT_EQ(SortTableRows(table, 0, 1), 1);
     ExpectAllDataRows(table);
-    Texts labels = ColumnInRowOrder(table, 1);
-    ASSERT_EQ(labels.size(), 10u);
-    // 1.2, 1.9 and 2 lie within 1 of each other: they compare equal, in any order.
-    const std::set<std::string> close{"one-two", "one-nine", "two"};
-    EXPECT_EQ((std::set<std::string>{labels[3], labels[4], labels[5]}), close);
-    labels[3] = labels[4] = labels[5] = "";
-    EXPECT_EQ(labels, (Texts{"minus-five-billion", "minus-two-pow-31-minus-one", "zero", "", "", "",
-                             "three", "ten", "two-pow-31", "five-billion"}));
+    // 1.2, 1.9 and 2 lie within 1 of each other and still sort by value.
+    const Texts ascending{"minus-five-billion",
+                          "minus-two-pow-31-minus-one",
+                          "zero",
+                          "one-two",
+                          "one-nine",
+                          "two",
+                          "three",
+                          "ten",
+                          "two-pow-31",
+                          "five-billion"};
+    EXPECT_EQ(ColumnInRowOrder(table, 1), ascending);
 
     ASSERT_EQ(SortTableRows(table, 0, 0), 1);
-    labels = ColumnInRowOrder(table, 1);
-    EXPECT_EQ((std::set<std::string>{labels[4], labels[5], labels[6]}), close);
-    labels[4] = labels[5] = labels[6] = "";
-    EXPECT_EQ(labels, (Texts{"five-billion", "two-pow-31", "ten", "three", "", "", "", "zero",
-                             "minus-two-pow-31-minus-one", "minus-five-billion"}));
+    EXPECT_EQ(ColumnInRowOrder(table, 1), Texts(ascending.rbegin(), ascending.rend()));
 }
 
 TEST_P(RowSort, TextInRowOneSortsTheColumnAsText) {

@@ -15,12 +15,12 @@ using testing::TableOverFake;
 class SheetMeasureTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        settings.firstRowHeader = 0;
+        settings.firstRowHeader = settings.sourceNoHeader = settings.autoHeader = 0;
         settings.allToChar = 0;
         SetUserDateFormat(DateFormatFromPattern("%m/%d/%y"));
     }
     void TearDown() override {
-        settings.firstRowHeader = 0;
+        settings.firstRowHeader = settings.sourceNoHeader = settings.autoHeader = 0;
         ClearTables();
     }
 };
@@ -45,6 +45,42 @@ TEST_F(SheetMeasureTest, HeaderTest) {
         SourceTable* table = TableOverFake(std::move(book));
         EXPECT_EQ(table->openBook->firstDataRow, c.firstDataRow) << c.row0[1];
         EXPECT_EQ(ColumnName(0), c.firstDataRow ? c.row0[0] : "Field1");
+        ClearTables();
+    }
+}
+
+TEST_F(SheetMeasureTest, ASheetChangeFollowsTheHeaderOptions) {
+    const struct {
+        std::vector<std::string> row0;
+        int noHeader, autoHeader, firstRow, forceHeader;
+        int firstDataRow;
+        const char* firstName;
+    } cases[] = {
+        {{"Name", "Qty"}, 0, 0, 0, 0, 1, "Name"},
+        {{"Name", "Qty"}, 1, 0, 0, 0, 0, "Field1"},  // /nohdr: row 0 is data
+        {{"Name", "Qty"}, 0, 1, 0, 0, 0, "Field1"},  // /autohdr: the same
+        {{"Name", "Qty"}, 0, 0, 1, 0, 1, "Name"},
+        {{"Name", "2024"}, 0, 0, 0, 0, 0, "Field1"},  // the header test finds data
+        {{"Name", "2024"}, 0, 0, 1, 0, 1, "Name"},    // /firstrow
+        {{"Name", "2024"}, 0, 0, 0, 1, 1, "Name"},    // /SRCHDR
+        {{"Name", "2024"}, 1, 0, 0, 1, 1, "Name"},    // /SRCHDR wins, as on the first sheet
+    };
+    for (const auto& c : cases) {
+        settings.sourceNoHeader = c.noHeader;
+        settings.autoHeader = c.autoHeader;
+        settings.firstRowHeader = c.firstRow;
+        auto book = std::make_unique<FakeBook>();
+        book->AddSheet("first").Row(0, {"A", "B"}).Row(1, {"a", "b"});
+        book->AddSheet("second").Row(0, c.row0).Row(1, {"x", "y"});
+        SourceTable* table = TableOverFake(std::move(book));
+        table->forceHeader = c.forceHeader;
+        ASSERT_EQ(SelectSourceSheet(1), 1);
+        const std::string what = c.row0[1] + " " + std::to_string(c.noHeader) +
+                                 std::to_string(c.autoHeader) + std::to_string(c.firstRow) +
+                                 std::to_string(c.forceHeader);
+        EXPECT_EQ(table->openBook->firstDataRow, c.firstDataRow) << what;
+        EXPECT_EQ(ColumnName(0), c.firstName) << what;
+        EXPECT_EQ(table->sourceColumnNames.count, 2) << what;
         ClearTables();
     }
 }

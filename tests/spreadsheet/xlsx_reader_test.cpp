@@ -10,7 +10,7 @@
 #include <string>
 
 #include "book_dump.h"
-#include "spreadsheet/xlsx/worksheet_part.h"
+#include "spreadsheet/xlsx/row_runs.h"
 #include "spreadsheet/xlsx/xlsx_book.h"
 
 namespace tabrix {
@@ -230,6 +230,37 @@ TEST_F(XlsxReaderTest, OddButValidForms) {
     EXPECT_EQ(s->LastCol(), 5);
 }
 
+// The date system and a column's hidden state, in every spelling of an XML boolean: day 0 is
+// 1 January 1904 in the 1904 system and 31 December 1899 in the 1900 one.
+TEST_F(XlsxReaderTest, BooleanAttributesReadInEverySpelling) {
+    struct Case {
+        const char* value;  // nullptr: the attribute is left out
+        bool expected;
+    } cases[] = {{"1", true},  {"true", true},   {" true ", true}, {"\n1\t", true},
+                 {"0", false}, {"false", false}, {"", false},      {nullptr, false}};
+    for (const Case& c : cases) {
+        std::string attr = c.value ? std::string(R"(date1904=")") + c.value + "\"" : std::string();
+        std::string hidden = c.value ? std::string(R"( hidden=")") + c.value + "\"" : "";
+        std::string workbook = kWorkbook;
+        workbook.replace(workbook.find("<sheets>"), 0, "<workbookPr " + attr + "/>");
+        std::string sheet = SheetXml(R"(<row r="1"><c r="A1" t="d"><v>1904-01-01</v></c>)"
+                                     R"(<c r="B1"><v>0</v></c></row>)");
+        sheet.replace(sheet.find("<sheetData>"), 0,
+                      R"(<cols><col min="2" max="2" width="4")" + hidden + "/></cols>");
+        std::string path = Write(
+            Package("", {{"xl/workbook.xml", workbook}, {"xl/worksheets/sheet1.xml", sheet}}));
+        const char* shown = c.value ? c.value : "(none)";
+        ASSERT_EQ(LoadError(path), "") << shown;
+        EXPECT_EQ(book_->Date1904(), c.expected) << shown;
+        Sheet* s = book_->GetSheet(0);
+        EXPECT_EQ(s->ReadNum(0, 0), c.expected ? 0 : 1462) << shown;  // the ISO date's number
+        DateParts p;
+        ASSERT_EQ(book_->DateUnpack(s->ReadNum(0, 1), &p), 1) << shown;
+        EXPECT_EQ(p.year, c.expected ? 1904 : 1899) << shown;
+        EXPECT_EQ(s->ColHidden(1) != 0, c.expected) << shown;
+    }
+}
+
 TEST_F(XlsxReaderTest, RowsReadInRunsGiveTheSameBook) {
     std::vector<std::string> paths;
     for (const auto& entry : fs::directory_iterator(TABRIX_FIXTURES)) {
@@ -267,11 +298,14 @@ TEST_F(XlsxReaderTest, RowsReadInRunsGiveTheSameBook) {
         auto one = testing_dump::LoadLikeTheProgram(path, &error);
         ASSERT_NE(one, nullptr) << path << ": " << error;
         std::string expected = testing_dump::DumpBook(*one, {});
-        SetRowRunBytes(40, 3);
-        auto runs = testing_dump::LoadLikeTheProgram(path, &error);
-        ASSERT_NE(runs, nullptr) << path << ": " << error;
-        EXPECT_EQ(testing_dump::FirstDifference(expected, testing_dump::DumpBook(*runs, {})), "")
-            << path;
+        for (unsigned parsers : {1u, 3u}) {
+            SetRowRunBytes(40, parsers);
+            auto runs = testing_dump::LoadLikeTheProgram(path, &error);
+            ASSERT_NE(runs, nullptr) << path << ": " << error;
+            EXPECT_EQ(testing_dump::FirstDifference(expected, testing_dump::DumpBook(*runs, {})),
+                      "")
+                << path << " with " << parsers << " parsers";
+        }
     }
 }
 

@@ -80,7 +80,19 @@ const char* FindAttr(XmlAttrs attrs, std::string_view localName) {
 }
 
 bool XmlTrue(const char* value) {
-    return value != nullptr && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
+    if (value == nullptr)
+        return false;
+    // A boolean's value collapses white space: " true " is true as well.
+    std::string_view v(value);
+    while (!v.empty() &&
+           (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r')) {
+        v.remove_prefix(1);
+    }
+    while (!v.empty() &&
+           (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r')) {
+        v.remove_suffix(1);
+    }
+    return v == "1" || v == "true";
 }
 
 XmlParser::XmlParser(XmlHandler& handler, std::string name, long firstLine)

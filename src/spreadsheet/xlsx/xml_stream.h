@@ -53,7 +53,8 @@ inline const char* LocalName(const char* name) {
 // The value of the attribute with that local name, or nullptr.
 const char* FindAttr(XmlAttrs attrs, std::string_view localName);
 
-// True for "1" and "true" (the two spellings of an XML boolean that mean true).
+// True for the two spellings of an XML boolean that mean true, "1" and "true" (white space
+// around them allowed); false for "0", "false", nullptr and anything else.
 bool XmlTrue(const char* value);
 
 // One expat parse fed piece by piece. `name` and `firstLine` place its error texts: a parser

@@ -1,0 +1,109 @@
+// The files a conversion leaves, as a user sees them: the real tbrx on the bundled sample.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "run_program.h"
+#include "support/file_text.h"
+
+namespace tabrix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramResult;
+using testing::RunTbrx;
+
+const fs::path kSample = fs::path(TABRIX_FIXTURES).parent_path().parent_path() / "samples/sample.xlsx";
+
+class OutputFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("tabrix-outfiles-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::copy_file(kSample, folder / "sample.xlsx");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    ProgramResult Run(const std::vector<std::string>& arguments, const std::string& shell = "") {
+        std::vector<std::string> environment = {
+            "XDG_CONFIG_HOME=" + (folder / "config").string(),
+            "XDG_STATE_HOME=" + (folder / "state").string(), "LC_ALL=C.UTF-8"};
+        return RunTbrx(arguments, environment, folder.string());
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+};
+
+// Every table and memo file of each variant gets the workbook's modification time.
+TEST_F(OutputFilesTest, KeepDateReachesEveryFileOfATable) {
+    struct stat source;
+    ASSERT_EQ(stat((folder / "sample.xlsx").c_str(), &source), 0);
+    for (const char* variant : {"/DBASE3", "/VFP", "/dbase7"}) {
+        SCOPED_TRACE(variant);
+        const std::string name = std::string("t") + (variant + 1);
+        const ProgramResult result = Run({"sample.xlsx", name + ".dbf", "/keepdate", variant});
+        ASSERT_EQ(result.status, 0) << result.err;
+        int memos = 0;
+        for (const std::string& file : Names()) {
+            if (file.rfind(name + "_", 0) != 0)
+                continue;
+            struct stat info;
+            ASSERT_EQ(stat((folder / file).c_str(), &info), 0);
+            EXPECT_EQ(info.st_mtim.tv_sec, source.st_mtim.tv_sec) << file;
+            EXPECT_EQ(info.st_mtim.tv_nsec, source.st_mtim.tv_nsec) << file;
+            const std::string extension = fs::path(file).extension().string();
+            memos += extension == ".dbt" || extension == ".fpt";
+        }
+        EXPECT_GE(memos, 1) << "the sample's memo column makes a memo file";
+    }
+    for (const std::string& file : Names())
+        EXPECT_EQ(file.find(".tbrx-"), std::string::npos) << file;
+}
+
+// A write past the file-size limit fails the run (exit status 3) instead of killing the
+// program, and the earlier output stays whole.
+TEST_F(OutputFilesTest, AFileSizeLimitFailsTheRunAndKeepsTheOldOutput) {
+    fs::copy_file(fs::path(TABRIX_FIXTURES) / "engine/many.xlsx", folder / "many.xlsx");
+    ASSERT_EQ(Run({"many.xlsx", "big.csv", "/sheetnum:1", "/nosheetname"}).status, 0);
+    const std::string before = ReadWhole(folder / "big.csv");
+    ASSERT_GT(before.size(), 2048u);
+    const std::string tbrx = std::string(TABRIX_BINARY_DIR) + "/tbrx";
+    const std::string command = "cd '" + folder.string() +
+                                "' && ulimit -f 1 && XDG_CONFIG_HOME=config XDG_STATE_HOME=state '" +
+                                tbrx + "' many.xlsx big.csv /sheetnum:1 /nosheetname /HDR 2>err.txt";
+    const int status = std::system(("bash -c \"" + command + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_NE(ReadWhole(folder / "err.txt").find("big.csv"), std::string::npos);
+    EXPECT_EQ(ReadWhole(folder / "big.csv"), before);
+}
+
+// A wildcard batch into one file: every match appends, and the file is in place once the batch
+// ends.
+TEST_F(OutputFilesTest, AWildcardBatchCollectsEveryMatchInOneFile) {
+    fs::copy_file(folder / "sample.xlsx", folder / "second.xlsx");
+    const ProgramResult result = Run({"*.xlsx", "all.csv", "/sheetnum:1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string one = [&] {
+        EXPECT_EQ(Run({"sample.xlsx", "one.csv", "/sheetnum:1", "/nosheetname"}).status, 0);
+        return ReadWhole(folder / "one.csv");
+    }();
+    EXPECT_EQ(ReadWhole(folder / "all.csv"), one + one);
+    for (const std::string& file : Names())
+        EXPECT_EQ(file.find(".tbrx-"), std::string::npos) << file;
+}
+
+}  // namespace
+}  // namespace tabrix
