@@ -122,9 +122,9 @@ bool IsMultiByteCodePage(int number) {
     return number == 932 || number == 936 || number == 949 || number == 950;
 }
 
-bool IsSingleByteCodePage(const std::string& codePage) {
+bool IsMultiByteCodePageName(const std::string& codePage) {
     const DbfCodePage* page = CodePageOfMark(MarkOfCodePage(codePage));
-    return page && !IsMultiByteCodePage(page->number);
+    return page && IsMultiByteCodePage(page->number);
 }
 
 DbfText DecideDbfText(std::uint8_t explicitMark, bool oemText, const std::string& ansiCodePage,

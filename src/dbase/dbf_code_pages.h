@@ -26,9 +26,10 @@ std::uint8_t MarkOfCodePage(const std::string& codePage);
 
 // True for the code pages of more than one byte a character (932, 936, 949, 950).
 bool IsMultiByteCodePage(int number);
-// True for an iconv name of a code page the table knows to take one byte a character; false
-// for the multi-byte pages and for names the table does not know.
-bool IsSingleByteCodePage(const std::string& codePage);
+// True for an iconv name of one of those code pages ("CP932", "cp936", ...). The code pages
+// of the environment are one byte a character (the program refuses others at its start), so
+// only a mark names a page of several bytes.
+bool IsMultiByteCodePageName(const std::string& codePage);
 
 // How a table's texts are written.
 struct DbfText {

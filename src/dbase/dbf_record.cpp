@@ -25,14 +25,16 @@ std::string BlankRecordOf(const DbfLayout& layout) {
 }
 
 std::string EncodeToWidth(std::string_view utf8, std::size_t width, const std::string& codePage,
-                          bool* cut) {
-    // Most texts fit, and a code page of one byte per character can simply be cut.
-    const std::size_t firstChars = ByteLengthOfChars(utf8, width);
-    std::string encoded = EncodeToCodePage(utf8.substr(0, firstChars), codePage);
-    if (encoded.size() <= width) {
-        if (cut)
-            *cut = firstChars < utf8.size();
-        return encoded;
+                          bool* cut, bool multiByte) {
+    // A code page of one byte per character can simply be cut.
+    if (!multiByte) {
+        const std::size_t firstChars = ByteLengthOfChars(utf8, width);
+        std::string encoded = EncodeToCodePage(utf8.substr(0, firstChars), codePage);
+        if (encoded.size() <= width) {
+            if (cut)
+                *cut = firstChars < utf8.size();
+            return encoded;
+        }
     }
     // A code page with characters of several bytes: add character by character.
     std::string fitting;

@@ -19,9 +19,10 @@ std::string BlankRecordOf(const DbfLayout& layout);
 
 // The first characters of a UTF-8 text, encoded to `codePage`, that fit in `width` bytes: the
 // whole text when it fits, else as many characters as fit, never part of one. *cut (when
-// given) tells whether characters were left out.
+// given) tells whether characters were left out. `multiByte` says that the code page may take
+// several bytes a character, so that each character is encoded once.
 std::string EncodeToWidth(std::string_view utf8, std::size_t width, const std::string& codePage,
-                          bool* cut = nullptr);
+                          bool* cut = nullptr, bool multiByte = false);
 
 // C and L: the bytes left-aligned in the field (cut at its width; EncodeToWidth keeps
 // characters whole).

@@ -45,21 +45,18 @@ bool CellDateTime(const OpenBook& book, std::int32_t row, std::int32_t column, b
     return book.book->DateUnpack(value, parts) != 0;
 }
 
-// The longest cell text of a column over the data rows: in characters, or with `codePage` in
-// the bytes of that code page (trailing blanks not counted, as they are not written). At most
-// the widest field.
-int LongestText(const OpenBook& book, std::int32_t column, const std::string* codePage = nullptr) {
+// The longest cell text of a column over the data rows, in characters, counting each one past
+// ASCII as `wideBytes` (trailing blanks counted too). At most the widest
+// field.
+int LongestText(const OpenBook& book, std::int32_t column, std::size_t wideBytes = 1) {
     std::string text;
     std::size_t longest = 0;
     for (std::int32_t r = book.firstDataRow; r < book.rowCount; ++r) {
         CellText(book, r, column, text);
-        if (codePage) {
-            while (!text.empty() && text.back() == ' ')
-                text.pop_back();
-            longest = std::max(longest, EncodeToCodePage(text, *codePage).size());
-        } else {
-            longest = std::max(longest, CharCount(text));
-        }
+        std::size_t length = 0;
+        for (std::size_t pos = 0; pos < text.size();)
+            length += DecodeUtf8(text, pos) < 0x80 ? 1 : wideBytes;
+        longest = std::max(longest, length);
     }
     return static_cast<int>(std::min<std::size_t>(longest, kMaxFieldWidth));
 }
@@ -121,11 +118,11 @@ int DbfWriter::Prepare(RunState& run, std::string* error) {
                                        AnsiCodePage(), OemCodePage());
     needsOem_ = text.needsOem;
     textCodePage_ = text.codePage;
+    multiByte_ = IsMultiByteCodePageName(textCodePage_);
 
     std::vector<DbfColumn> columns;
     const SourceTable& table = *run.table;
     const bool textDateTimes = variant == DbfVariant::kDbase3 || variant == DbfVariant::kDbase4;
-    const bool singleByte = IsSingleByteCodePage(textCodePage_);
     for (const std::int32_t position : run.selected) {
         const std::int32_t column = run.ColumnAt(position);
         DbfColumn entry;
@@ -139,10 +136,11 @@ int DbfWriter::Prepare(RunState& run, std::string* error) {
         // A date and time as text takes the room of its longest text.
         if (entry.type == 'T' && textDateTimes && !entry.widthSet)
             entry.width = std::max(entry.width, LongestText(*run.openBook, column));
-        // Widths count characters, fields bytes: in a code page of several bytes a character
-        // a measured text field takes the bytes of its longest text.
-        if (entry.type == 'C' && !entry.widthSet && !singleByte)
-            entry.width = std::max(entry.width, LongestText(*run.openBook, column, &textCodePage_));
+        // Widths count characters, fields bytes: in a code page of two bytes a character a
+        // measured text field takes room for two bytes for each character past ASCII (one
+        // byte more at worst for a character the page writes in one), so no text is cut.
+        if (entry.type == 'C' && !entry.widthSet && multiByte_)
+            entry.width = std::max(entry.width, LongestText(*run.openBook, column, 2));
         columns.push_back(std::move(entry));
     }
     if (!PlanDbfLayout(variant, columns, text.mark, &layout_, error))
@@ -301,7 +299,7 @@ void DbfWriter::PlaceTextValue(const DbfField& field, std::size_t index) {
     while (!text_.empty() && text_.back() == ' ')
         text_.pop_back();
     bool cut = false;
-    PlaceText(record_, field, EncodeToWidth(text_, field.width, textCodePage_, &cut));
+    PlaceText(record_, field, EncodeToWidth(text_, field.width, textCodePage_, &cut, multiByte_));
     if (cut)
         ++changes_[index].cut;
 }

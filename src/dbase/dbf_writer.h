@@ -65,6 +65,7 @@ class DbfWriter : public FormatWriter {
     DbfLayout layout_;
     DbfDate date_;
     std::string textCodePage_;  // C and L values and memo texts: the code page of the mark
+    bool multiByte_ = false;    // that code page takes two bytes for some characters
     DbfNotes notes_;
     std::vector<FieldChanges> changes_;  // per field
     bool append_ = false;

@@ -567,6 +567,16 @@ TEST_F(DbfOutputTest, CodePageMarkNamesTheCodePageOfEveryText) {
         EXPECT_EQ(table.substr(289 + 30, 1), "T");  // logicals are ASCII in any page
         EXPECT_EQ(ReadWhole(folder / "c.dbt").substr(1024, 10), c.memo) << c.mark;
     }
+    // What the mark's code page cannot hold is counted against that page, each character once
+    // (é in the name and in the memo text).
+    settings.dbfLanguageDriver = 0xC9;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Convert("c.dbf"), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "c.dbf: 2 characters could not be written in CP1251 and became '?'; /codepage "
+                  "can name a code page that holds them"),
+              std::string::npos);
+
     // Readers that go by the mark decode the texts: dbfread with the encoding it takes from
     // the mark.
     if (HaveDbfread()) {
