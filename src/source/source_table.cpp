@@ -80,15 +80,22 @@ void ProbeTypes(SourceTable& table, std::int32_t probeRow, Measure rules, bool p
             continue;
         }
         table.types[c] = 'N';
+        CellText(openBook, probeRow, j, text);
         if (rules == Measure::kSelect) {
             const Format* format = nullptr;
             sheet.ReadNum(probeRow, j, &format);
             const int id = format ? format->numFormatId : 0;
             table.widths[c] = 20;
             table.decimals[c] = (id == 2 || id == 4 || id == 8 || id == 43) ? 2 : 0;
+            // A whole percentage reads "25%", which no numeric field holds: text, as on the
+            // first sheet.
+            if (text.find('.') == std::string::npos && text.find('%') != std::string::npos) {
+                table.types[c] = 'C';
+                table.widths[c] = 1;  // measured with the other text columns
+                table.decimals[c] = 0;
+            }
             continue;
         }
-        CellText(openBook, probeRow, j, text);
         table.decimals[c] = static_cast<std::uint8_t>(DecimalsOfText(text));
         if (percentRule && text.find('.') == std::string::npos &&
             text.find('%') != std::string::npos)

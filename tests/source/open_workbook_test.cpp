@@ -97,7 +97,7 @@ TEST_P(OpenWorkbookTest, AllToCharOnlyOnTheFirstOpen) {
     EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{4, 20, 20}));
     EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{0, 0, 2}));  // "0.00" is id 2
     ASSERT_EQ(SelectSourceSheet(0), 1);
-    EXPECT_EQ(Letters(*table), "NCNNND");  // no '%' rule on a sheet change
+    EXPECT_EQ(Letters(*table), "NCCNND");  // the '%' rule holds on a sheet change too
 }
 
 TEST_P(OpenWorkbookTest, ASheetPastTheLastFails) {
