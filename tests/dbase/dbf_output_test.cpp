@@ -18,6 +18,7 @@
 #include "source/cell_text.h"
 #include "source/column_structure.h"
 #include "source/source_table.h"
+#include "support/capture.h"
 #include "support/file_text.h"
 #include "support/fresh_settings.h"
 
@@ -37,20 +38,6 @@ std::string Bytes(std::initializer_list<int> values) {
     for (const int v : values)
         bytes.push_back(static_cast<char>(v));
     return bytes;
-}
-
-// The output of a command, or nullopt when it could not run or failed.
-std::optional<std::string> Capture(const std::string& command) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    if (pclose(pipe) != 0)
-        return std::nullopt;
-    return out;
 }
 
 bool HavePythonDbf() {
