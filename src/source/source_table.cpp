@@ -206,6 +206,19 @@ int OpenSourceWorkbook(std::int32_t sheetNumber) {
 
     auto openBook = std::make_unique<OpenBook>();
     openBook->book = Book::Create(firstKind);
+    // A pipe would block the first read for ever, and a folder or device is no workbook:
+    // refused by what the file is, before anything reads it.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        table->openBook = std::move(openBook);
+        table->openBook->errorText = path + ": not a regular file (" +
+                                     (S_ISDIR(info.st_mode)    ? "a folder"
+                                      : S_ISFIFO(info.st_mode) ? "a pipe"
+                                                               : "a device or socket") +
+                                     "); it is not read";
+        ForgetMeasurement(*table);
+        return 0;
+    }
     if (settings.keepDate)
         ReadFileTime(path);
 
