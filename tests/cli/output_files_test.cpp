@@ -128,5 +128,50 @@ TEST_F(OutputFilesTest, APipeOrAFolderAsSourceIsRefusedWithoutReading) {
     }
 }
 
+// Four batches at once appending to one log: every entry of every batch is there, whole.
+TEST_F(OutputFilesTest, BatchesSharingALogKeepEveryLineWhole) {
+    const std::string tbrx = std::string(TABRIX_BINARY_DIR) + "/tbrx";
+    std::string command = "cd '" + folder.string() + "' && export XDG_CONFIG_HOME=config " +
+                          "XDG_STATE_HOME=state; for i in 1 2 3 4; do (for k in 1 2 3 4 5; do '" +
+                          tbrx + "' sample.xlsx out$i.csv /LOG:shared.log /logappend; done) & " +
+                          "done; wait";
+    ASSERT_EQ(std::system(("bash -c \"" + command + "\"").c_str()), 0);
+    const std::string log = ReadWhole(folder / "shared.log");
+    std::size_t saved = 0;
+    std::size_t banners = 0;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        const std::size_t end = log.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "a line without its end";
+        const std::string line = log.substr(start, end - start);
+        if (line.find(" saved ") != std::string::npos) {
+            ++saved;
+            const bool whole = line.find(" saved 4 records") != std::string::npos ||
+                               line.find(" saved 2 records") != std::string::npos;
+            EXPECT_TRUE(whole) << line;  // the Orders and Times sheets
+        } else if (line.rfind("Tabrix v", 0) == 0) {
+            ++banners;
+        } else {
+            EXPECT_TRUE(line.find("source file: ") != std::string::npos ||
+                        line.rfind("out file:", 0) == 0)
+                << "a broken line: " << line;
+        }
+        start = end + 2;
+    }
+    EXPECT_EQ(banners, 20u);
+    EXPECT_EQ(saved, 40u);  // two sheets, twenty batches
+
+    // Batches that each start the log afresh: what stays is whole lines, each in its place.
+    command = "cd '" + folder.string() + "' && export XDG_CONFIG_HOME=config " +
+              "XDG_STATE_HOME=state; for i in 1 2 3 4; do '" + tbrx +
+              "' sample.xlsx fresh$i.csv /LOG:fresh.log & done; wait";
+    ASSERT_EQ(std::system(("bash -c \"" + command + "\"").c_str()), 0);
+    const std::string fresh = ReadWhole(folder / "fresh.log");
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(fresh.find('\0'), std::string::npos) << "bytes written over by another batch";
+    EXPECT_EQ(fresh.substr(fresh.size() - 2), "\r\n");
+    EXPECT_EQ(fresh.find("\r\r"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tabrix
