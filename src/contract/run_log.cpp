@@ -20,6 +20,11 @@ void WriteLog(const std::string& text) {
     // One write under a lock: batches sharing a log interleave entries but never break one.
     std::fflush(settings.logFile);
     const int fd = fileno(settings.logFile);
+    if (fd < 0) {  // a log in memory
+        std::fwrite(text.data(), 1, text.size(), settings.logFile);
+        std::fflush(settings.logFile);
+        return;
+    }
     const bool locked = flock(fd, LOCK_EX) == 0;
     std::size_t done = 0;
     while (done < text.size()) {
