@@ -286,6 +286,12 @@ void DbfWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std
             const std::string bytes = EncodeToCodePage(text_, textCodePage_);
             const std::uint32_t block = bytes.empty() ? 0 : memo_.Append(bytes);
             PlaceMemoBlock(record_, field, layout_.variant, block);
+            // The dBase III layout ends a text at the byte 1A: readers would cut it there.
+            if (MemoLayoutOf(layout_.version) == MemoLayout::kDbase3 &&
+                bytes.find('\x1A') != std::string::npos)
+                NoteValue(row, field,
+                          "the memo text holds the character 1A, where readers of this table end "
+                          "it; /VFP or /dbase7 keep it whole");
             break;
         }
     }

@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 
 const std::string kMixed = std::string(TABRIX_FIXTURES) + "/dbase/mixed.xlsx";
 const std::string kTimes = std::string(TABRIX_FIXTURES) + "/dbase/times.xlsx";
+const std::string kEndOfText = std::string(TABRIX_FIXTURES) + "/dbase/end_of_text.xlsx";
 const std::string kWide = std::string(TABRIX_FIXTURES) + "/dbase/wide_characters.xlsx";
 const std::string kDump = std::string(TABRIX_FIXTURES) + "/dbase/dbfread_dump.py";
 constexpr int kNoteColumn = 5;
@@ -496,6 +497,27 @@ TEST_F(DbfOutputTest, AMemoFileThatCannotBeCreatedFailsTheRun) {
         } else {
             EXPECT_FALSE(fs::exists(folder / "t.dbf"));
         }
+    }
+}
+
+// The dBase III memo layout ends a text at the byte 1A, so a text holding it is told; the
+// layouts that store a length keep it whole and say nothing.
+TEST_F(DbfOutputTest, AMemoTextHoldingTheEndByteIsTold) {
+    UseWorkbook(kEndOfText);
+    for (const int version : {0x03, 0x30}) {
+        settings.dbfVersionDefault = 0;
+        settings.dbfVersion = version;
+        char log[2048] = {};
+        settings.logFile = fmemopen(log, sizeof log - 1, "w");
+        ASSERT_EQ(Convert("m.dbf"), 1);
+        std::fclose(settings.logFile);
+        settings.logFile = nullptr;
+        const std::string logged = log;
+        const bool told = logged.find(
+                              "row 2, column \"Note\" (field NOTE): the memo text holds "
+                              "the character 1A") != std::string::npos;
+        EXPECT_EQ(told, version == 0x03) << logged;
+        EXPECT_EQ(logged.find("row 3"), std::string::npos) << logged;
     }
 }
 
