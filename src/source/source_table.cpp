@@ -12,6 +12,7 @@
 #include "platform/utf8.h"
 #include "source/cell_text.h"
 #include "source/column_structure.h"
+#include "spreadsheet/file_signature.h"
 
 namespace tabrix {
 
@@ -200,8 +201,20 @@ int OpenSourceWorkbook(std::int32_t sheetNumber) {
     if (!table)
         return 0;
     const std::string& path = table->path;
-    const bool xmlKind =
-        FindNoCase(path, ".xlsx") != kNotFound || FindNoCase(path, ".xlsm") != kNotFound;
+    // The first bytes decide the kind; the name only guesses for a file they do not tell (the
+    // load then fails with the reader's text, or the retry below finds the other kind).
+    bool xmlKind = FindNoCase(path, ".xlsx") != kNotFound || FindNoCase(path, ".xlsm") != kNotFound;
+    switch (FileSignatureOf(path)) {
+        case FileSignature::kCompoundFile:
+        case FileSignature::kBiffStream:
+            xmlKind = false;
+            break;
+        case FileSignature::kZipPackage:
+            xmlKind = true;
+            break;
+        case FileSignature::kUnknown:
+            break;
+    }
     const BookKind firstKind = xmlKind ? BookKind::kXlsx : BookKind::kXls;
 
     auto openBook = std::make_unique<OpenBook>();
