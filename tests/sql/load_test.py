@@ -291,8 +291,9 @@ def main():
             utf8 = "/utf8" in options
             rowid = "/rowid" in options
             try:
-                if converted.returncode != 0:
-                    raise AssertionError("tbrx failed: " + converted.stderr.decode())
+                if converted.returncode != 0 or not os.path.exists(script):
+                    raise AssertionError("tbrx wrote no %s (status %d): %s" % (
+                        script, converted.returncode, converted.stderr.decode()))
                 rows, intact = server.load(number, script, utf8, precreate)
                 kinds, expected = expected_rows(workbook, utf8, rowid)
                 got = loaded_rows(kinds, rows, rowid)

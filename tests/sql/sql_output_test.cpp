@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kScript = std::string(TABRIX_FIXTURES) + "/sql/script.xlsx";
+const std::string kNames = std::string(TABRIX_FIXTURES) + "/sql/names.xlsx";
 const std::string kMany = std::string(TABRIX_FIXTURES) + "/engine/many.xlsx";
 const fs::path kGolden = fs::path(TABRIX_FIXTURES).parent_path() / "golden" / "sql";
 constexpr std::size_t kScriptRows = 9;
@@ -258,12 +259,12 @@ TEST_F(SqlOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameScript) {
               std::string::npos);
 }
 
-// The second sheet: header texts of quotes, brackets and statement ends, over one row.
+// Header texts of quotes, brackets and statement ends, over one row.
 TEST_F(SqlOutputTest, SheetAndHeaderTextsOnlyEverNameATableOrAColumn) {
     auto convertNames = [this](const std::string& name, int format) {
         settings.sourceTables.Clear();
-        settings.sourceTables.Append(CreateSourceTable(0))->path = kScript;
-        EXPECT_EQ(OpenSourceWorkbook(2), 1);
+        settings.sourceTables.Append(CreateSourceTable(0))->path = kNames;
+        EXPECT_EQ(OpenSourceWorkbook(0), 1);
         settings.outputPath = (folder / name).string();
         settings.outputFormat = format;
         EXPECT_EQ(RunConversion(nullptr, 1, ""), 1);
@@ -283,7 +284,8 @@ TEST_F(SqlOutputTest, SheetAndHeaderTextsOnlyEverNameATableOrAColumn) {
 
     // A Clipper string has no escapes: what would end it or its line becomes '_'.
     const std::string prg = convertNames("n.prg", kFormatPrg);
-    EXPECT_NE(prg.find("\r\n{\"say _hi_\",  "), std::string::npos) << prg;
+    EXPECT_EQ(prg.rfind(" DBCREATE (\"names.xlsx\", {;\r\n", 0), 0u) << prg;
+    EXPECT_NE(prg.find("\r\n{\"say _hi_\",  "), std::string::npos);
     EXPECT_NE(prg.find("\r\n{\"x'); DROP TABLE y; --\",  "), std::string::npos);
     EXPECT_NE(prg.find("\r\n{\"Line_break\",  "), std::string::npos);
     EXPECT_EQ(std::count(prg.begin(), prg.end(), '"'), 2 + 7 * 4);
