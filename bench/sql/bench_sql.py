@@ -5,7 +5,8 @@ PostgreSQL server (Debian: postgresql) and counts the rows.
 
     bench/sql/bench_sql.py [--runs N] [--tbrx build/tbrx] [--cpus LIST]
 
-Prints each tool's median wall time, its peak memory (max RSS) and its ratio to tbrx, then the
+Prints each tool's median wall time, its peak memory (max RSS) and its ratio to tbrx, the
+floor (tbrx writing the PRG script, which holds no rows: the workbook's read alone), then the
 time psql takes to load each script (as it is, statement by statement, and in one transaction
 with psql -1) and the rows the table holds. The workbook comes from bench/read/make_xlsx.py
 (made on first use, not committed). Tools that are not installed are listed as missing.
@@ -59,8 +60,12 @@ def main():
                    XDG_STATE_HOME=os.path.join(folder, "config"))
         tbrx_out = os.path.join(folder, "tbrx.sql")
         ogr_out = os.path.join(folder, "ogr2ogr.sql")
+        prg_out = os.path.join(folder, "floor.prg")
+        # The PRG script declares the columns and writes no rows: its run is the workbook's
+        # read, the floor under every conversion of it.
         tools = [("tbrx", [args.tbrx, source, tbrx_out, "/POSTGRESQL", "/utf8"], tbrx_out),
-                 ("ogr2ogr", ["ogr2ogr", "-f", "PGDump", ogr_out, source], ogr_out)]
+                 ("ogr2ogr", ["ogr2ogr", "-f", "PGDump", ogr_out, source], ogr_out),
+                 ("floor", [args.tbrx, source, prg_out], prg_out)]
         print("input: %s (%.1f MB)" % (source, os.path.getsize(source) / 1e6))
         results = {}
         for name, command, out in tools:
@@ -79,7 +84,11 @@ def main():
             results[name] = (statistics.median(walls), max(peaks), os.path.getsize(out))
         base = results.get("tbrx", (None,))[0]
         for name, (wall, peak, size) in results.items():
-            ratio = " %5.1fx tbrx" % (wall / base) if base and name != "tbrx" else ""
+            ratio = " %5.1fx tbrx" % (wall / base) if base and name == "ogr2ogr" else ""
+            if name == "floor":
+                print("floor    %6.2f s  peak %6.1f MB  (tbrx to PRG: the workbook read alone)"
+                      % (wall, peak))
+                continue
             print("%-8s %6.2f s  peak %6.1f MB  script %6.1f MB%s" % (
                 name, wall, peak, size / 1e6, ratio))
 
@@ -93,7 +102,7 @@ def main():
             print("load: PostgreSQL is not installed (Debian: postgresql)")
             return 0
         try:
-            for number, (name, (_, _, _)) in enumerate(results.items(), start=1):
+            for number, name in enumerate([n for n in results if n != "floor"], start=1):
                 out = dict((t[0], t[2]) for t in tools)[name]
                 for single, label in ((False, "as written"), (True, "psql -1")):
                     database = "b%d%s" % (number, "s" if single else "")

@@ -125,12 +125,22 @@ void CutSqlDecimals(std::string& text, int decimals) {
 }
 
 void AppendQuotedSqlText(std::string& out, std::string_view text, char quote, SqlDialect dialect) {
-    const bool backslashes = dialect == SqlDialect::kMySql;
     out.push_back(quote);
-    for (const char c : text) {
-        out.push_back(c);
-        if (c == quote || (backslashes && c == '\\'))
+    if (dialect == SqlDialect::kMySql) {
+        for (const char c : text) {
             out.push_back(c);
+            if (c == quote || c == '\\')
+                out.push_back(c);
+        }
+    } else {
+        // Runs without a quote go whole: most texts hold none.
+        for (std::size_t at = text.find(quote); at != std::string_view::npos;
+             at = text.find(quote)) {
+            out.append(text.substr(0, at + 1));
+            out.push_back(quote);
+            text.remove_prefix(at + 1);
+        }
+        out.append(text);
     }
     out.push_back(quote);
 }
