@@ -1,9 +1,11 @@
 #include "engine/parallel_layout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -71,6 +73,7 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
     std::size_t next = 0;     // the next chunk to lay out
     std::size_t written = 0;  // chunks handed to the writer
     bool stop = false;
+    bool outOfMemory = false;  // a layout thread ran out: the run ends as on this thread
 
     auto layOutChunk = [&](unsigned t, std::size_t c) {
         RunState& local = locals[t];
@@ -103,13 +106,31 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
                     return;
                 c = next++;
             }
-            layOutChunk(t, c);
+            try {
+                layOutChunk(t, c);
+            } catch (const std::bad_alloc&) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    outOfMemory = true;
+                }
+                laidOut.notify_one();
+                return;
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 done[c % window] = 1;
             }
             laidOut.notify_one();  // only the writing thread waits for it
         }
+    };
+    auto stopThreads = [&](std::vector<std::thread>& threads) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        emitted.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
     };
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < layers; ++t) {
@@ -120,50 +141,52 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
         }
     }
 
-    for (std::size_t c = 0; c < chunkCount; ++c) {
-        const std::size_t slot = c % window;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            while (done[slot] == 0) {
-                if (next < chunkCount && next < written + window) {
-                    const std::size_t other = next++;
-                    lock.unlock();
-                    layOutChunk(layers, other);
-                    lock.lock();
-                    done[other % window] = 1;
-                    continue;
+    try {
+        for (std::size_t c = 0; c < chunkCount; ++c) {
+            const std::size_t slot = c % window;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                while (done[slot] == 0) {
+                    if (outOfMemory)
+                        throw std::bad_alloc();
+                    if (next < chunkCount && next < written + window) {
+                        const std::size_t other = next++;
+                        lock.unlock();
+                        layOutChunk(layers, other);
+                        lock.lock();
+                        done[other % window] = 1;
+                        continue;
+                    }
+                    laidOut.wait(lock);
                 }
-                laidOut.wait(lock);
             }
+            const LaidOutChunk& chunk = chunks[slot];
+            const std::int64_t from = static_cast<std::int64_t>(c) * kRowsPerChunk;
+            std::size_t line = 0;
+            for (std::size_t i = 0; i < chunk.kept.size(); ++i) {
+                if (!chunk.kept[i])
+                    continue;
+                const std::size_t begin = line == 0 ? 0 : chunk.ends[line - 1];
+                run.line.assign(chunk.text, begin, chunk.ends[line] - begin);
+                ++line;
+                const std::int64_t k = from + static_cast<std::int64_t>(i);
+                EndRow(run, writer, walk, k, walk.RowAt(k), progress);
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                done[slot] = 0;
+                written = c + 1;
+            }
+            // One slot is free: one layout thread can go on (waking them all costs more than the
+            // writing itself on short rows).
+            emitted.notify_one();
         }
-        const LaidOutChunk& chunk = chunks[slot];
-        const std::int64_t from = static_cast<std::int64_t>(c) * kRowsPerChunk;
-        std::size_t line = 0;
-        for (std::size_t i = 0; i < chunk.kept.size(); ++i) {
-            if (!chunk.kept[i])
-                continue;
-            const std::size_t begin = line == 0 ? 0 : chunk.ends[line - 1];
-            run.line.assign(chunk.text, begin, chunk.ends[line] - begin);
-            ++line;
-            const std::int64_t k = from + static_cast<std::int64_t>(i);
-            EndRow(run, writer, walk, k, walk.RowAt(k), progress);
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            done[slot] = 0;
-            written = c + 1;
-        }
-        // One slot is free: one layout thread can go on (waking them all costs more than the
-        // writing itself on short rows).
-        emitted.notify_one();
+    } catch (const std::bad_alloc&) {
+        // Memory running out in any thread ends the run as it would on this thread.
+        stopThreads(pool);
+        throw;
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
-    }
-    emitted.notify_all();
-    for (std::thread& thread : pool)
-        thread.join();
+    stopThreads(pool);
 }
 
 namespace {
@@ -193,7 +216,8 @@ void WalkDistinctRowsInParallel(RunState& run, FormatWriter& writer, WriterFacto
     DuplicateTable seen;
     HashInit(seen, DuplicateBucketsFor(walk.visits));
 
-    auto build = [&](KeyPart& part) {
+    std::atomic<bool> outOfMemory{false};
+    auto buildKeys = [&](KeyPart& part) {
         part.empty.assign(static_cast<std::size_t>(part.to - part.from), 0);
         part.ends.clear();
         part.hashes.clear();
@@ -209,6 +233,13 @@ void WalkDistinctRowsInParallel(RunState& run, FormatWriter& writer, WriterFacto
             part.texts += key;
             part.ends.push_back(part.texts.size());
             part.hashes.push_back(KeyHash(key));
+        }
+    };
+    auto build = [&](KeyPart& part) {
+        try {
+            buildKeys(part);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
         }
     };
     ItemArray<std::int32_t> kept(1024, 0);
@@ -262,10 +293,16 @@ void WalkDistinctRowsInParallel(RunState& run, FormatWriter& writer, WriterFacto
                 }
             }
         }
-        if (b > 0)
-            insert(parts[(b - 1) % 2]);
+        try {
+            if (b > 0)
+                insert(parts[(b - 1) % 2]);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
         for (std::thread& thread : pool)
             thread.join();
+        if (outOfMemory)
+            throw std::bad_alloc();  // the run ends as it would on this thread
     }
 
     kept.Resize(static_cast<std::uint32_t>(keptRows.size()));

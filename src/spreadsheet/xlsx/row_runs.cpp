@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -206,6 +207,7 @@ class ParallelRows : public RowSplitter::Sink {
         bool restart = false;
         long errorLine = 0;  // counted from the run's first line
         std::string cause;
+        std::string message;  // a failure that names no line
     };
 
     void Parse(Job& job) {
@@ -243,6 +245,16 @@ class ParallelRows : public RowSplitter::Sink {
         job.depends = handler.DependsOnPrevious();
     }
 
+    // Memory running out while a run is parsed is the part's failure, reported like any other.
+    void ParseJob(Job& job) {
+        try {
+            Parse(job);
+        } catch (const std::bad_alloc&) {
+            job.ok = job.depends = job.restart = false;
+            job.message = name_ + ": there is not enough memory to read the sheet";
+        }
+    }
+
     void Work() {
         for (;;) {
             Job* job;
@@ -253,7 +265,7 @@ class ParallelRows : public RowSplitter::Sink {
                     return;
                 job = queue_[next_++].get();
             }
-            Parse(*job);
+            ParseJob(*job);
             GiveBack(std::move(job->text));
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -280,7 +292,7 @@ class ParallelRows : public RowSplitter::Sink {
                     // cores the inflate leaves it idle most of the time.
                     Job* other = queue_[next_++].get();
                     lock.unlock();
-                    Parse(*other);
+                    ParseJob(*other);
                     GiveBack(std::move(other->text));
                     lock.lock();
                     other->done = true;
@@ -303,6 +315,8 @@ class ParallelRows : public RowSplitter::Sink {
         if (job->depends) {
             depends_ = true;
             error_ = "rows without numbers";
+        } else if (!job->ok && !job->message.empty()) {
+            error_ = job->message;
         } else if (!job->ok) {
             error_ = name_ + " line " + std::to_string(firstLine - 1 + job->errorLine) + ": " +
                      job->cause;
