@@ -133,7 +133,9 @@ void Duplicates(SourceTable& table) {
         keys.push_back(key);
     }
     std::printf("%-34s %8.3f s\n", "  of which building the keys", SecondsSince(start));
-    for (const std::uint32_t buckets : {kDuplicateBuckets, 1'000'003u}) {
+    // The fixed 10,001 buckets of old, and the run's: about one per row.
+    for (const std::uint32_t buckets :
+         {kDuplicateBuckets, DuplicateBucketsFor(book.rowCount - book.firstDataRow)}) {
         DuplicateTable other;
         HashInit(other, buckets);
         start = Clock::now();

@@ -259,6 +259,72 @@ std::string DateFromFormat(const char* format, const DateParts& p) {
     return text;
 }
 
+// DateFromFormat into `out` (false, `out` left alone, when it gives nothing), without building
+// the text anew for every cell: what a format gives depends on the date only through the digits
+// of yyyy, mm and dd, which stand at the same places for every date, so the format's text with
+// those places is kept for the format last seen on this thread. Formats with "m/d/" are
+// printed as they come.
+bool RebuiltDate(const char* format, const DateParts& p, std::string& out) {
+    struct Layout {
+        std::string format;
+        std::string text;  // empty when the format gives no date text
+        std::size_t year = std::string::npos, month = std::string::npos, day = std::string::npos;
+    };
+    thread_local Layout last;
+    if (std::strstr(format, "m/d/")) {
+        std::string text = DateFromFormat(format, p);
+        if (text.empty())
+            return false;
+        out = std::move(text);
+        return true;
+    }
+    if (last.format != format) {
+        // A date whose digits differ at every place finds where each part goes.
+        const DateParts probe{1234, 5, 6, 0, 0, 0, 0};
+        last.format = format;
+        last.text = DateFromFormat(format, probe);
+        last.year = last.text.find("1234");
+        last.month = last.text.find("05");
+        last.day = last.text.find("06");
+        // Digits of the format itself could be taken for a part: such a format is rebuilt
+        // for every date instead.
+        const DateParts other{4321, 11, 12, 0, 0, 0, 0};
+        std::string check = last.text;
+        auto put = [&check](std::size_t at, int value, int width) {
+            if (at == std::string::npos)
+                return;
+            std::string digits;
+            AppendDecimal(digits, value, width);
+            check.replace(at, digits.size(), digits);
+        };
+        put(last.year, other.year, 4);
+        put(last.month, other.month, 2);
+        put(last.day, other.day, 2);
+        if (check != DateFromFormat(format, other)) {
+            last.format.clear();
+            std::string text = DateFromFormat(format, p);
+            if (text.empty())
+                return false;
+            out = std::move(text);
+            return true;
+        }
+    }
+    if (last.text.empty())
+        return false;
+    out = last.text;
+    auto write = [&out](std::size_t at, int value, int width) {
+        if (at == std::string::npos)
+            return;
+        char* d = out.data() + at + width;
+        for (int i = 0; i < width; ++i, value /= 10)
+            *--d = static_cast<char>('0' + value % 10);
+    };
+    write(last.year, p.year, 4);
+    write(last.month, p.month, 2);
+    write(last.day, p.day, 2);
+    return true;
+}
+
 void OrderedDate(std::string& out, const DateParts& p, char dateOrder) {
     const char s = settings.dateSeparator;
     out.clear();
@@ -399,12 +465,9 @@ bool DateText(const OpenBook& openBook, double value, int id, std::optional<char
 
     // A date part rebuilt from the format replaces the short date, so that is only made when
     // needed.
-    std::string rebuilt;
-    if (showsTime && format)
-        rebuilt = DateFromFormat(format, parts);
-    if (!rebuilt.empty())
-        out = std::move(rebuilt);
-    else if (dateOrder)
+    if (showsTime && format && RebuiltDate(format, parts, out)) {
+        // the date part as the format lays it out
+    } else if (dateOrder)
         OrderedDate(out, parts, *dateOrder);
     else
         out = ShortDateText(UserDateFormat(), parts.year, parts.month, parts.day);

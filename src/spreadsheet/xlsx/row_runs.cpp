@@ -24,7 +24,7 @@ namespace {
 
 // How the rows of a large part are shared out: runs of about this many bytes, at most this many
 // parsers at once. A part smaller than a few runs is read by one parser.
-std::size_t runBytes = 1u << 20;
+std::size_t runBytes = 256u << 10;
 constexpr std::size_t kMaxRunBytes = 64u << 20;
 constexpr std::size_t kReadChunk = 256 * 1024;
 

@@ -12,12 +12,36 @@ namespace {
 constexpr int kMaxDepth = 32;
 constexpr int kMaxAttrs = 16;
 
+// What each byte is to the scanner, looked up once per byte in the hot loops.
+enum : unsigned char {
+    kNameStart = 1,   // a letter or '_'
+    kNameChar = 2,    // those, digits, '-' and '.'
+    kPlainText = 4,   // character data that needs no look: printable ASCII but & < >
+    kPlainValue = 8,  // the same in an attribute value, quotes aside: not & < or a control
+};
+
+constexpr auto kClasses = [] {
+    struct Table {
+        unsigned char of[256] = {};
+    } t;
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool nameChar = letter || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool plain = c >= 0x20 && c < 0x80 && c != '&' && c != '<';
+        t.of[c] =
+            static_cast<unsigned char>((letter ? kNameStart : 0) | (nameChar ? kNameChar : 0) |
+                                       (plain && c != '>' ? kPlainText : 0) |
+                                       (plain && c != '"' && c != '\'' ? kPlainValue : 0));
+    }
+    return t;
+}();
+
 bool NameStart(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return kClasses.of[c] & kNameStart;
 }
 
 bool NameChar(unsigned char c) {
-    return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return kClasses.of[c] & kNameChar;
 }
 
 bool Blank(unsigned char c) {
@@ -128,9 +152,7 @@ std::size_t Reference(const char* p, const char* end, char out[4], std::size_t* 
 class Scanner {
   public:
     Scanner(const char* data, std::size_t size, XmlHandler& handler)
-        : p_(data), end_(data + size), h_(handler) {
-        scratch_.reserve(1024);
-    }
+        : p_(data), end_(data + size), h_(handler) {}
 
     RowScan Run() {
         static const char* const kNoAttrs[] = {nullptr};
@@ -157,7 +179,7 @@ class Scanner {
         const bool want = h_.WantText();
         while (p_ < end_) {
             const auto c = static_cast<unsigned char>(*p_);
-            if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c < 0x80) {
+            if (kClasses.of[c] & kPlainText) {
                 ++p_;
                 continue;
             }
@@ -250,8 +272,25 @@ class Scanner {
         if (open.length != length || std::memcmp(open.name, p, length) != 0)
             return RowScan::kDeclined;
         --depth_;
-        scratch_.assign(p, length);
-        h_.End(LocalName(scratch_.c_str()));
+        const char* colon = static_cast<const char*>(std::memchr(p, ':', length));
+        const char* local = colon ? colon + 1 : p;
+        const std::size_t localLength = static_cast<std::size_t>(nameEnd - local);
+        if (localLength == 1) {
+            // The names of cells, values and runs: no copy for the NUL.
+            static const char kLetters[] =
+                "a\0b\0c\0d\0e\0f\0g\0h\0i\0j\0k\0l\0m\0n\0o\0p\0q\0r\0s\0t\0u\0v\0w\0x\0y\0z";
+            const char c = *local;
+            if (c >= 'a' && c <= 'z') {
+                h_.End(kLetters + 2 * (c - 'a'));
+                p_ = q + 1;
+                return RowScan::kDone;
+            }
+        }
+        if (localLength >= sizeof scratch_)
+            return RowScan::kDeclined;
+        std::memcpy(scratch_, local, localLength);
+        scratch_[localLength] = '\0';
+        h_.End(scratch_);
         p_ = q + 1;
         return RowScan::kDone;
     }
@@ -260,9 +299,18 @@ class Scanner {
         const char* nameEnd = Name(p);
         if (nameEnd == nullptr)
             return RowScan::kDeclined;
-        // The tag's names and values, each followed by a NUL, in one scratch string.
-        scratch_.assign(p, static_cast<std::size_t>(nameEnd - p));
-        scratch_.push_back('\0');
+        std::size_t used = 0;
+        // Appends bytes and a NUL to the scratch; false when the tag is too long for it.
+        auto keep = [&](const char* bytes, std::size_t n) {
+            if (used + n + 1 > sizeof scratch_)
+                return false;
+            std::memcpy(scratch_ + used, bytes, n);
+            scratch_[used + n] = '\0';
+            used += n + 1;
+            return true;
+        };
+        if (!keep(p, static_cast<std::size_t>(nameEnd - p)))
+            return RowScan::kDeclined;
         std::size_t offsets[2 * kMaxAttrs];
         std::size_t nameLengths[kMaxAttrs];
         int count = 0;
@@ -291,14 +339,15 @@ class Scanner {
                 return RowScan::kDeclined;
             const std::size_t attrLength = static_cast<std::size_t>(attrEnd - q);
             for (int i = 0; i < count; ++i) {
-                if (nameLengths[i] == attrLength &&
-                    std::memcmp(scratch_.data() + offsets[2 * i], q, attrLength) == 0)
+                const char* other = scratch_ + offsets[2 * i];
+                if (nameLengths[i] == attrLength && other[0] == q[0] &&
+                    std::memcmp(other, q, attrLength) == 0)
                     return RowScan::kDeclined;  // a duplicate attribute is an error
             }
-            offsets[2 * count] = scratch_.size();
+            offsets[2 * count] = used;
             nameLengths[count] = attrLength;
-            scratch_.append(q, attrLength);
-            scratch_.push_back('\0');
+            if (!keep(q, attrLength))
+                return RowScan::kDeclined;
             q = SkipBlanks(attrEnd);
             if (q >= end_ || *q != '=')
                 return RowScan::kDeclined;
@@ -309,6 +358,10 @@ class Scanner {
             const char* value = q;
             while (q < end_ && *q != quote) {
                 const auto c = static_cast<unsigned char>(*q);
+                if (kClasses.of[c] & kPlainValue) {
+                    ++q;
+                    continue;
+                }
                 if (c >= 0x80) {
                     std::size_t n = Utf8Char(reinterpret_cast<const unsigned char*>(q),
                                              reinterpret_cast<const unsigned char*>(end_));
@@ -324,9 +377,9 @@ class Scanner {
             }
             if (q >= end_)
                 return RowScan::kStructure;
-            offsets[2 * count + 1] = scratch_.size();
-            scratch_.append(value, static_cast<std::size_t>(q - value));
-            scratch_.push_back('\0');
+            offsets[2 * count + 1] = used;
+            if (!keep(value, static_cast<std::size_t>(q - value)))
+                return RowScan::kDeclined;
             ++q;
             ++count;
             if (q < end_ && !Blank(static_cast<unsigned char>(*q)) && *q != '>' && *q != '/')
@@ -334,9 +387,9 @@ class Scanner {
         }
         const char* attrs[2 * kMaxAttrs + 1];
         for (int i = 0; i < 2 * count; ++i)
-            attrs[i] = scratch_.data() + offsets[i];
+            attrs[i] = scratch_ + offsets[i];
         attrs[2 * count] = nullptr;
-        const char* local = LocalName(scratch_.c_str());
+        const char* local = LocalName(scratch_);
         if (!empty) {
             if (depth_ == kMaxDepth)
                 return RowScan::kDeclined;
@@ -357,7 +410,8 @@ class Scanner {
     const char* p_;
     const char* end_;
     XmlHandler& h_;
-    std::string scratch_;
+    // The tag's names and values, each followed by a NUL (a longer tag goes to expat).
+    char scratch_[16384];
     Open stack_[kMaxDepth];
     int depth_ = 0;
 };
