@@ -135,12 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int loaded = tabrix::LoadXlsxFromMemory(one.get(), zip.data(), zip.size(), "fuzz.xlsx");
     std::string seen = loaded ? Walk(*one) : std::string();
 
-    tabrix::SetRowRunBytes(64, 2);
-    auto runs = tabrix::CreateXlsxBook();
-    int loadedInRuns = tabrix::LoadXlsxFromMemory(runs.get(), zip.data(), zip.size(), "fuzz.xlsx");
-    if (loaded != loadedInRuns)
-        __builtin_trap();
-    if (loaded && Walk(*runs) != seen)
-        __builtin_trap();
+    // Two parsers, and six, which append the runs themselves.
+    for (unsigned parsers : {2u, 6u}) {
+        tabrix::SetRowRunBytes(64, parsers);
+        auto runs = tabrix::CreateXlsxBook();
+        int loadedInRuns =
+            tabrix::LoadXlsxFromMemory(runs.get(), zip.data(), zip.size(), "fuzz.xlsx");
+        if (loaded != loadedInRuns)
+            __builtin_trap();
+        if (loaded && Walk(*runs) != seen)
+            __builtin_trap();
+    }
     return 0;
 }

@@ -298,7 +298,7 @@ TEST_F(XlsxReaderTest, RowsReadInRunsGiveTheSameBook) {
         auto one = testing_dump::LoadLikeTheProgram(path, &error);
         ASSERT_NE(one, nullptr) << path << ": " << error;
         std::string expected = testing_dump::DumpBook(*one, {});
-        for (unsigned parsers : {1u, 3u}) {
+        for (unsigned parsers : {1u, 3u, 6u}) {
             SetRowRunBytes(40, parsers);
             auto runs = testing_dump::LoadLikeTheProgram(path, &error);
             ASSERT_NE(runs, nullptr) << path << ": " << error;
@@ -380,17 +380,22 @@ TEST(XlsxFuzzInputs, LoadCleanlyAndAlike) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::string bytes(std::istreambuf_iterator<char>(in), {});
-        std::string dumps[2];
-        int loaded[2];
-        for (int runs = 0; runs < 2; ++runs) {
-            SetRowRunBytes(runs ? 16 : 1u << 30, 2);
+        std::string dumps[3];
+        int loaded[3];
+        for (int runs = 0; runs < 3; ++runs) {
+            // One parser; tiny runs on two parsers; and on six, which append the runs
+            // themselves.
+            SetRowRunBytes(runs ? 16 : 1u << 30, runs == 2 ? 6 : 2);
             auto book = CreateXlsxBook();
             loaded[runs] = LoadXlsxFromMemory(book.get(), bytes.data(), bytes.size(), "f.xlsx");
             if (loaded[runs])
                 dumps[runs] = testing_dump::DumpBook(*book, {});
         }
-        EXPECT_EQ(loaded[0], loaded[1]) << entry.path();
-        EXPECT_EQ(testing_dump::FirstDifference(dumps[0], dumps[1]), "") << entry.path();
+        for (int runs = 1; runs < 3; ++runs) {
+            EXPECT_EQ(loaded[0], loaded[runs]) << entry.path() << " " << runs;
+            EXPECT_EQ(testing_dump::FirstDifference(dumps[0], dumps[runs]), "")
+                << entry.path() << " " << runs;
+        }
         ++seen;
     }
     SetRowRunBytes(1u << 20);

@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx/row_runs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
@@ -117,8 +118,10 @@ class ParallelRows : public RowSplitter::Sink {
 
     int Outer(const char* data, std::size_t size) override {
         if (!outer_->Feed(data, size, false)) {
+            std::lock_guard<std::mutex> merging(mergeMutex_);
             if (error_.empty())
                 error_ = outer_->Error();
+            failed_ = true;
             return 0;
         }
         return 1;
@@ -137,12 +140,9 @@ class ParallelRows : public RowSplitter::Sink {
 
     // Queues a run whose rows begin on `firstLine` (0: right after the run before).
     int Submit(RunText text, Cuts cuts, long firstLine) {
-        // Keep a bounded number of runs in flight: merge the oldest first when full.
-        while (submitted_ - merged_ >= workers_ + 2) {
-            if (!MergeHead(true))
-                break;
-        }
-        if (!error_.empty() || restart_)
+        // Keep a bounded number of runs in flight.
+        WaitInFlight(workers_ + 1);
+        if (failed_)
             return 0;
         auto job = std::make_unique<Job>(like_);
         job->index = submitted_;
@@ -159,16 +159,15 @@ class ParallelRows : public RowSplitter::Sink {
             for (unsigned i = 0; i < workers_; ++i)
                 threads_.emplace_back([this] { Work(); });
         }
-        while (MergeHead(false)) {
-        }
-        return error_.empty() && !restart_;
+        if (!workersMerge_)
+            MergeReady(false);
+        return !failed_;
     }
 
-    // Waits for every run and appends the rest. Returns 1, or 0 with Error().
+    // Waits for every run to be parsed and appended. Returns 1, or 0 with Error().
     int Finish() {
-        while (MergeHead(true)) {
-        }
-        return error_.empty() && !restart_;
+        WaitInFlight(0);
+        return !failed_;
     }
 
     // A run buffer of at least `capacity` bytes, empty: one a finished run gave back when there
@@ -272,58 +271,100 @@ class ParallelRows : public RowSplitter::Sink {
                 job->done = true;
             }
             done_.notify_all();
+            if (workersMerge_)
+                MergeReady(false);
         }
     }
 
-    // Appends the oldest run when it is done (waiting for it when `wait`). Returns 1 when a run
-    // was taken off the queue, 0 when none is left or (without `wait`) the oldest is not done.
-    int MergeHead(bool wait) {
-        std::unique_ptr<Job> job;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (queue_.empty())
-                return 0;
-            Job* head = queue_.front().get();
-            if (!head->done && !wait)
-                return 0;
-            while (!head->done) {
-                if (next_ < queue_.size()) {
-                    // Rather than wait, this thread parses a run no worker took yet: on few
-                    // cores the inflate leaves it idle most of the time.
-                    Job* other = queue_[next_++].get();
-                    lock.unlock();
-                    ParseJob(*other);
-                    GiveBack(std::move(other->text));
-                    lock.lock();
-                    other->done = true;
-                    continue;
-                }
-                done_.wait(lock);
+    // Appends the finished runs at the head of the queue to the sheet, in part order. Any
+    // thread may: the one that finishes the oldest run usually does, so that the thread that
+    // inflates only inflates. Without `block` it gives up when another thread is appending.
+    void MergeReady(bool block) {
+        for (;;) {
+            std::unique_lock<std::mutex> merging(mergeMutex_, std::defer_lock);
+            if (block) {
+                merging.lock();
+            } else if (!merging.try_lock()) {
+                return;  // the thread appending now looks at the queue again when it is done
             }
-            job = std::move(queue_.front());
-            queue_.pop_front();
-            --next_;
-            ++merged_;
+            for (;;) {
+                std::unique_ptr<Job> job;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (queue_.empty() || !queue_.front()->done)
+                        break;
+                    job = std::move(queue_.front());
+                    queue_.pop_front();
+                    --next_;
+                }
+                Absorb(*job);
+                job.reset();
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    ++merged_;
+                }
+                done_.notify_all();
+            }
+            merging.unlock();
+            // A run may have finished after the look and before the unlock.
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (queue_.empty() || !queue_.front()->done)
+                return;
         }
+    }
+
+    // Appends one finished run (under mergeMutex_).
+    void Absorb(Job& job) {
         // A run that casts doubt on the cuts outweighs any failure: the exact read decides.
-        if (job->restart)
+        if (job.restart) {
             restart_ = true;
-        if (!error_.empty() || restart_)
-            return 1;  // after a failure, only drain
-        const long firstLine = job->firstLine > 0 ? job->firstLine : nextLine_;
-        nextLine_ = firstLine + job->lines;
-        if (job->depends) {
+            failed_ = true;
+        }
+        if (failed_)
+            return;  // after a failure, only drain
+        const long firstLine = job.firstLine > 0 ? job.firstLine : nextLine_;
+        nextLine_ = firstLine + job.lines;
+        if (job.depends) {
             depends_ = true;
             error_ = "rows without numbers";
-        } else if (!job->ok && !job->message.empty()) {
-            error_ = job->message;
-        } else if (!job->ok) {
-            error_ = name_ + " line " + std::to_string(firstLine - 1 + job->errorLine) + ": " +
-                     job->cause;
-        } else if (!sheet_->Append(std::move(job->builder))) {
+        } else if (!job.ok && !job.message.empty()) {
+            error_ = job.message;
+        } else if (!job.ok) {
+            error_ =
+                name_ + " line " + std::to_string(firstLine - 1 + job.errorLine) + ": " + job.cause;
+        } else if (!sheet_->Append(std::move(job.builder))) {
             error_ = name_ + ": too much text in the sheet";
         }
-        return 1;
+        if (!error_.empty())
+            failed_ = true;
+    }
+
+    // Returns once at most `most` runs are still to be appended. Meanwhile this thread parses
+    // runs no worker took yet (on few cores the inflate leaves it idle most of the time) and
+    // appends finished ones.
+    void WaitInFlight(std::size_t most) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (submitted_ - merged_ > most) {
+            if (next_ < queue_.size()) {
+                Job* other = queue_[next_++].get();
+                lock.unlock();
+                ParseJob(*other);
+                GiveBack(std::move(other->text));
+                lock.lock();
+                other->done = true;
+                lock.unlock();
+                MergeReady(false);
+                lock.lock();
+                continue;
+            }
+            if (!queue_.empty() && queue_.front()->done) {
+                lock.unlock();
+                MergeReady(true);
+                lock.lock();
+                continue;
+            }
+            done_.wait(lock);
+        }
     }
 
     void GiveBack(RunText&& text) {
@@ -359,10 +400,14 @@ class ParallelRows : public RowSplitter::Sink {
     const SheetBuilder& like_;
     XmlParser* outer_;
     unsigned workers_ = Workers();
+    // With many workers they append the runs, and the inflate never waits for it; with few,
+    // the thread that inflates has the time and the workers parse.
+    bool workersMerge_ = workers_ >= 4;
     std::vector<std::thread> threads_;
-    std::mutex mutex_;
+    std::mutex mutex_;                        // the queue and its counts
+    std::mutex mergeMutex_;                   // the sheet, the failure state and the lines
     std::condition_variable wake_;            // workers: a run is queued
-    std::condition_variable done_;            // the main thread: a run is done
+    std::condition_variable done_;            // the main thread: a run is done or appended
     std::deque<std::unique_ptr<Job>> queue_;  // submitted, not yet merged, in part order
     std::size_t next_ = 0;                    // the first queued run no worker took yet
     std::size_t submitted_ = 0;
@@ -371,7 +416,8 @@ class ParallelRows : public RowSplitter::Sink {
     bool stop_ = false;
     bool depends_ = false;
     bool restart_ = false;
-    bool splitterLines_ = true;  // runs from the splitter begin where it says
+    std::atomic<bool> failed_{false};  // error_ set, or the cuts in doubt
+    bool splitterLines_ = true;        // runs from the splitter begin where it says
     RunText run_;
     std::vector<RunText> spare_;  // buffers of finished runs, for the next ones
     std::string error_;
