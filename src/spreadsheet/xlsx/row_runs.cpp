@@ -28,6 +28,9 @@ namespace {
 std::size_t runBytes = 256u << 10;
 constexpr std::size_t kMaxRunBytes = 64u << 20;
 constexpr std::size_t kReadChunk = 256 * 1024;
+// Inflated into a run buffer at a time once the rows begin: a run is cut a little past
+// runBytes, so its buffer holds little more.
+constexpr std::size_t kRunPiece = 64 * 1024;
 
 unsigned workersWanted = 0;
 
@@ -487,14 +490,14 @@ int ReadParallel(ZipArchive& archive, std::string_view part, const StringPool& s
     rows.SetFirstLine(splitter.Line());
     RunText run;
     const std::size_t rest = static_cast<std::size_t>(n) - splitter.RowsAt();
-    run.Reserve(runBytes + kReadChunk);
+    run.Reserve(std::max(runBytes, rest) + kRunPiece);
     run.Append(buffer.get() + splitter.RowsAt(), rest);
     buffer.reset();
     for (;;) {
         if (run.size >= runBytes) {
             const std::size_t cut = LastRowEnd(run.data.get(), run.size);
             if (cut > 0) {
-                RunText next = rows.TakeBuffer(runBytes + kReadChunk);
+                RunText next = rows.TakeBuffer(runBytes + kRunPiece);
                 next.Append(run.data.get() + cut, run.size - cut);
                 run.size = cut;
                 if (!rows.Submit(std::move(run), Cuts::kAtRowEnds, 0))
@@ -505,7 +508,7 @@ int ReadParallel(ZipArchive& archive, std::string_view part, const StringPool& s
             if (run.size > kMaxRunBytes)
                 return kCutExactly;
         }
-        run.Reserve(run.size + kReadChunk);
+        run.Reserve(run.size + kRunPiece);
         n = zip.Read(run.data.get() + run.size, run.capacity - run.size);
         if (n < 0) {
             rows.Finish();
