@@ -338,7 +338,12 @@ def main():
                   fmt(one["wall"]), fmt(one["cpu"]), one["peak"], fmt(alone["wall"]),
                   alone["peak"], one["wall"] / alone["wall"], one["peak"] / alone["peak"]))
     # Peak memory against the stored cells, and against every peer that keeps the sheet
-    # (xlsx2csv streams its rows out).
+    # (xlsx2csv streams its rows out); also above what a run of the tiny sample book takes,
+    # the program's own libraries and buffers.
+    with tempfile.TemporaryDirectory() as work:
+        runner = Runner(work)
+        base = runner.measure([tbrx, os.path.join(TOP, "samples", "sample.xlsx"),
+                               os.path.join(work, "out", "s.csv")], 3)["peak"]
     for key, source in (("xlsx", made.get("xlsx")), ("xlsx-1m", made.get("1m"))):
         if key not in results or not source:
             continue
@@ -347,11 +352,13 @@ def main():
         allowed = (24 * cells + pool) / 1048576.0
         keepers = [r["peak"] for n, r in results[key]["tools"].items()
                    if n not in ("tbrx", "xlsx2csv") and r["code"] == 0]
-        print("| peak memory, %s | %.0f MiB | %s | - | %d cells, %.0f MiB of strings | "
-              "%.1f bytes per cell (24 + strings: %.0f MiB allowed)%s |" % (
+        print("| peak memory, %s | %.0f MiB | %s | - | %d cells, %.0f MiB of strings; a run "
+              "of the sample book %.0f MiB | %.1f bytes per cell, %.1f above the sample run "
+              "(24 + strings: %.0f MiB allowed)%s |" % (
                   results[key]["label"], t["peak"],
                   "lowest peer keeping the sheet %.0f MiB" % min(keepers) if keepers else "-",
-                  cells, pool / 1048576.0, t["peak"] * 1048576.0 / cells, allowed,
+                  cells, pool / 1048576.0, base, t["peak"] * 1048576.0 / cells,
+                  (t["peak"] - base) * 1048576.0 / cells, allowed,
                   "; below every such peer" if keepers and t["peak"] < min(keepers) else ""))
 
 
