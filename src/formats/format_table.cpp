@@ -4,6 +4,7 @@
 
 #include "dbase/dbf_writer.h"
 #include "foundation/text_functions.h"
+#include "rtf/rtf_table_writer.h"
 #include "text/text_writer.h"
 
 namespace tabrix {
@@ -61,7 +62,7 @@ std::vector<FormatRow>& Rows() {
          .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
          .leavesCommaDelimiter = true},
         {.engine = kEngineRtf, .name = "RTF", .codes = {{13, ".rtf", "RTF files (*.rtf)"}},
-         .otherExtensions = {}, .create = nullptr, .text = false, .byteOrderMark = false,
+         .otherExtensions = {}, .create = CreateRtfWriter, .text = false, .byteOrderMark = false,
          .measure = Measuring::kNever, .book = false, .opensOwnFiles = true, .sideFiles = {},
          .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
          .leavesCommaDelimiter = false},
