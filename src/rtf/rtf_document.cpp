@@ -234,6 +234,7 @@ RtfResult RtfDocument::OpenToAppend(RunFiles& files, const std::string& path,
 RtfResult RtfDocument::Begin(RunFiles& files, const std::string& path, std::string_view fontList,
                              std::string_view colourList, bool append, std::string* error) {
     file_ = nullptr;
+    continues_ = false;
     Reset(fontList, colourList);
     std::string cause;
     OutputFile* file = files.Open(path, append, &cause);
@@ -263,6 +264,7 @@ RtfResult RtfDocument::Begin(RunFiles& files, const std::string& path, std::stri
         }
         file->Truncate(size - kClosing.size());
         file_ = file;
+        continues_ = true;
         return NewSection() == RtfResult::kSuccess ? RtfResult::kSuccess : RtfResult::kHeadShort;
     }
     file_ = file;

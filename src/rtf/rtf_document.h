@@ -204,6 +204,8 @@ class RtfDocument {
     // kNotClosed when no document is open or a write failed.
     RtfResult Close();
     bool IsOpen() const { return file_ != nullptr; }
+    // Whether the last opening continued an existing document.
+    bool Continues() const { return continues_; }
 
     // A section, with "\sect" (switched on for good). kSuccess or kSectionShort.
     RtfResult NewSection();
@@ -236,6 +238,7 @@ class RtfDocument {
 
     RtfCodePage codePage_;
     OutputFile* file_ = nullptr;  // the run's
+    bool continues_ = false;
     std::string fontTable_;
     std::string colourTable_;
     PageSetup page_;

@@ -65,6 +65,10 @@ int RtfTableWriter::Head(RunState& run, std::string* error) {
         *error = cause;
         return 0;
     }
+    // A table added to a document gets an empty paragraph before it, or a reader joins it to
+    // the table above.
+    if (document_.Continues())
+        document_.Paragraph("", true);
     SetUpTable(document_);
 
     document_.RowStart();

@@ -8,8 +8,8 @@
 // sheet (see RtfTextEncoder).
 //
 // The writer opens its document through the run. In append mode a run adds its table, in a
-// section of its own, to the document an earlier run closed; a file that is no such document
-// is refused before anything changes.
+// section of its own after an empty paragraph, to the document an earlier run closed; a file
+// that is no such document is refused before anything changes.
 #pragma once
 
 #include <cstdint>
