@@ -4,6 +4,9 @@ takes to open that document (read it and write its text out).
 
     bench/rtf/bench_rtf.py [--runs N] [--tbrx build/tbrx] [--rows 20000]
 
+LibreOffice's reading grows with the square of a table's rows (about 3 s for 1,000 rows of
+eight columns, 25 s for 4,000), so that step takes many minutes; --rows makes it shorter.
+
 The workbook is generated on first use with openpyxl (python3-openpyxl) next to this script
 and not committed. tbrx should be a release build (./scripts/dev build). Prints the median
 wall time of each step, the document's size, and whether LibreOffice read every row back.
@@ -52,6 +55,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--tbrx", default=os.path.join(TOP, "build", "tbrx"))
     parser.add_argument("--rows", type=int, default=20000)
+    parser.add_argument("--lo-runs", type=int, default=1, help="LibreOffice runs to time")
     args = parser.parse_args()
 
     book = os.path.join(HERE, "rows%d.xlsx" % args.rows)
@@ -73,10 +77,18 @@ def main():
             print("libreoffice: not installed (libreoffice-writer-nogui)")
             return
         profile = "file://" + os.path.join(out_dir, "lo-profile")
-        command = ["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                   "txt:Text (encoded):UTF8", "--outdir", out_dir, document]
-        timed(command)  # the first start makes the profile
-        walls = [timed(command) for _ in range(max(1, min(args.runs, 3)))]
+
+        def read_back(path):
+            return ["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                    "txt:Text (encoded):UTF8", "--outdir", out_dir, path]
+
+        # The first start makes the profile: on a small document, so that it is not timed.
+        small = os.path.join(out_dir, "small.rtf")
+        with open(small, "w") as f:
+            f.write("{\\rtf1\\ansi x\\par}")
+        timed(read_back(small))
+        # LibreOffice takes minutes over a table this long: one run unless asked for more.
+        walls = [timed(read_back(document)) for _ in range(args.lo_runs)]
         with open(os.path.join(out_dir, "rows.txt"), encoding="utf-8-sig") as text:
             lines = text.read().split("\n")
         read_rows = sum(1 for line in lines if line.startswith("Name "))
