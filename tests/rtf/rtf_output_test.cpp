@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kTables = std::string(TABRIX_FIXTURES) + "/rtf/tables.xlsx";
+const std::string kTextsGolden = std::string(TABRIX_FIXTURES) + "/../golden/rtf_texts/expected.rtf";
 constexpr int kExampleSheet = 1;
 constexpr int kTextsSheet = 2;
 constexpr int kWideSheet = 3;
@@ -204,6 +205,8 @@ TEST_F(RtfOutputTest, NoSelectedPositionGivesEmptyRowsAndRejectedRowsNoRowAtAll)
 
 TEST_F(RtfOutputTest, TextsShowAsTheyAreInTheSheet) {
     const std::string bytes = Convert(kTextsSheet, "texts.rtf");
+    // The whole document, as LibreOffice read it when it was pinned.
+    EXPECT_EQ(bytes, ReadWhole(kTextsGolden)) << "tests/golden/rtf_texts/regenerate.sh";
     // Braces and backslashes escaped, letters of the code page as bytes, others as escapes,
     // blanks around a cell text dropped.
     EXPECT_NE(bytes.find("\\ulnone Text \\{name\\}\r\n"), std::string::npos);
@@ -288,7 +291,9 @@ TEST_F(RtfOutputTest, TheProgramNamesTheCodePageItWritesAndKeepsTheSourcesDate) 
     ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), old, 0), 0);
     const testing::ProgramResult result = testing::RunTbrx(
         {source.string(), "cyrillic.rtf", "/sheetnum:2", "/nosheetname", "/keepdate"},
-        {"TABRIX_CODEPAGE=CP1251"}, folder.string());
+        {"TABRIX_CODEPAGE=CP1251", "XDG_CONFIG_HOME=" + (folder / "config").string(),
+         "XDG_STATE_HOME=" + (folder / "state").string()},
+        folder.string());
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const fs::path path = folder / "cyrillic.rtf";
