@@ -4,8 +4,10 @@ takes to open that document (read it and write its text out).
 
     bench/rtf/bench_rtf.py [--runs N] [--tbrx build/tbrx] [--rows 20000]
 
-LibreOffice's reading grows with the square of a table's rows (about 3 s for 1,000 rows of
-eight columns, 25 s for 4,000), so that step takes many minutes; --rows makes it shorter.
+LibreOffice's reading grows faster than the square of a table's rows (measured with 7.4 on
+eight columns: 3 s for 1,000 rows, 7 s for 2,000, 25 s for 4,000, 280 s for 8,000; a plain
+table of the same size without any formatting takes as long), so at 20,000 rows that step
+takes hours: --rows makes it shorter, --no-libreoffice leaves it out.
 
 The workbook is generated on first use with openpyxl (python3-openpyxl) next to this script
 and not committed. tbrx should be a release build (./scripts/dev build). Prints the median
@@ -56,6 +58,7 @@ def main():
     parser.add_argument("--tbrx", default=os.path.join(TOP, "build", "tbrx"))
     parser.add_argument("--rows", type=int, default=20000)
     parser.add_argument("--lo-runs", type=int, default=1, help="LibreOffice runs to time")
+    parser.add_argument("--no-libreoffice", action="store_true")
     args = parser.parse_args()
 
     book = os.path.join(HERE, "rows%d.xlsx" % args.rows)
@@ -66,13 +69,16 @@ def main():
         walls = [timed([args.tbrx, book, document]) for _ in range(args.runs)]
         size = os.path.getsize(document) / 1e6
         print("tbrx %s -> rtf: %d rows, %.1f MB, median %.3f s (of %d runs)"
-              % (os.path.basename(book), args.rows, size, statistics.median(walls), args.runs))
+              % (os.path.basename(book), args.rows, size, statistics.median(walls), args.runs),
+              flush=True)
         # The same book to CSV: what reading the workbook alone costs.
         csv = os.path.join(out_dir, "rows.csv")
         walls = [timed([args.tbrx, book, csv]) for _ in range(args.runs)]
         print("tbrx %s -> csv (for comparison): median %.3f s"
-              % (os.path.basename(book), statistics.median(walls)))
+              % (os.path.basename(book), statistics.median(walls)), flush=True)
 
+        if args.no_libreoffice:
+            return
         if shutil.which("soffice") is None:
             print("libreoffice: not installed (libreoffice-writer-nogui)")
             return
