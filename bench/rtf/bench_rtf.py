@@ -6,8 +6,8 @@ takes to open that document (read it and write its text out).
 
 LibreOffice's reading grows faster than the square of a table's rows (measured with 7.4 on
 eight columns: 3 s for 1,000 rows, 7 s for 2,000, 25 s for 4,000, 280 s for 8,000; a plain
-table of the same size without any formatting takes as long), so at 20,000 rows that step
-takes hours: --rows makes it shorter, --no-libreoffice leaves it out.
+table of the same size without any formatting takes nearly as long, 243 s at 8,000), so at
+20,000 rows that step takes hours: --rows makes it shorter, --no-libreoffice leaves it out.
 
 The workbook is generated on first use with openpyxl (python3-openpyxl) next to this script
 and not committed. tbrx should be a release build (./scripts/dev build). Prints the median
