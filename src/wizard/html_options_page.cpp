@@ -49,7 +49,7 @@ HtmlOptionsPage::HtmlOptionsPage(QWidget* parent) : WizardPage(parent) {
     rowsPerPage_ = new QSpinBox;
     rowsPerPage_->setObjectName(QStringLiteral("c180"));
     // A page of no records would never end the document: at least 1.
-    rowsPerPage_->setRange(1, 1000000000);
+    rowsPerPage_->setRange(1, 999999999);
     rowsPerPage_->setValue(50);
     border_ = new QSpinBox;
     border_->setObjectName(QStringLiteral("c150"));
@@ -88,7 +88,9 @@ HtmlOptionsPage::HtmlOptionsPage(QWidget* parent) : WizardPage(parent) {
     auto* borderRow = new QHBoxLayout;
     borderRow->addWidget(border_);
     borderRow->addStretch(1);
-    form->addRow(tr("&Border width:"), borderRow);
+    auto* borderLabel = new QLabel(tr("&Border width:"));
+    borderLabel->setBuddy(border_);
+    form->addRow(borderLabel, borderRow);
     auto* colors = new QHBoxLayout;
     auto* textLabel = new QLabel(tr("Te&xt colour:"));
     textLabel->setBuddy(textColor_);

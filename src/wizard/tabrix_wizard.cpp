@@ -43,12 +43,14 @@ TabrixWizard::TabrixWizard(WizardDialogs& dialogs, QWidget* parent)
     setWindowTitle(WizardCaption());
     setWindowIcon(ProgramIcon());
     setWizardStyle(QWizard::ModernStyle);
-    setPixmap(QWizard::WatermarkPixmap, QPixmap(QStringLiteral(":/tabrix/watermark.png")));
     setPixmap(QWizard::LogoPixmap, QPixmap(QStringLiteral(":/tabrix/tbrx-48.png")));
     setOption(QWizard::HaveHelpButton, true);
     setOption(QWizard::NoBackButtonOnStartPage, true);
 
-    setPage(kFilePageId, new FilePage);
+    auto* filePage = new FilePage;
+    // The welcome page alone has the watermark; the others have the header.
+    filePage->setPixmap(QWizard::WatermarkPixmap, QPixmap(QStringLiteral(":/tabrix/watermark.png")));
+    setPage(kFilePageId, filePage);
     setPage(kSheetPageId, new SheetPage);
     setPage(kTextOptionsPageId, new TextOptionsPage);
     setPage(kHtmlOptionsPageId, new HtmlOptionsPage);

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -72,12 +71,13 @@ TextOptionsPage::TextOptionsPage(QWidget* parent) : WizardPage(parent) {
     dialect_ = List("c110", {"Ansi", "Oracle", "MySQL", "MS SQL", "PostgreSQL"});
     dialectLabel_->setBuddy(dialect_);
     go_ = Check(tr("Add '&Go' per"), "c113");
+    go_->setToolTip(tr("A GO line after this many INSERT statements"));
     goEvery_ = new QSpinBox;
     goEvery_->setObjectName(QStringLiteral("c114"));
     // A GO line after every 0 statements has no meaning: at least 1.
-    goEvery_->setRange(1, 1000000000);
+    goEvery_->setRange(1, 999999);
     goEvery_->setValue(100);
-    goEvery_->setSuffix(tr(" statements"));
+    goEvery_->setEnabled(false);
     fullInsert_ = Check(tr("Full INSERT S&tatement"), "c115");
     fullInsert_->setToolTip(tr("INSERT statements name their columns"));
     viewAfter_ = Check(tr("&View after process done"), "c202");
@@ -93,12 +93,13 @@ TextOptionsPage::TextOptionsPage(QWidget* parent) : WizardPage(parent) {
     auto* quoteLayout = new QVBoxLayout(quotes);
     quoteLayout->addWidget(single_);
     quoteLayout->addWidget(double_);
-    quoteLayout->addStretch(1);
 
     auto* delimiterLabel = new QLabel(tr("&Field delimiter:"));
     delimiterLabel->setBuddy(delimiter_);
     auto* rowLabel = new QLabel(tr("&Row delimiter:"));
     rowLabel->setBuddy(rowDelimiter_);
+    for (QComboBox* list : {delimiter_, rowDelimiter_, decimal_, dialect_})
+        list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QStringLiteral("PostgreSQL")) + 48);
     auto* lists = new QGridLayout;
     lists->addWidget(delimiterLabel, 0, 0);
     lists->addWidget(delimiter_, 0, 1);
@@ -108,7 +109,6 @@ TextOptionsPage::TextOptionsPage(QWidget* parent) : WizardPage(parent) {
     lists->addWidget(decimal_, 2, 1);
     lists->addWidget(dialectLabel_, 3, 0);
     lists->addWidget(dialect_, 3, 1);
-    lists->setColumnStretch(2, 1);
 
     auto* boxes = new QVBoxLayout;
     boxes->addWidget(allQuotes_);
@@ -121,11 +121,16 @@ TextOptionsPage::TextOptionsPage(QWidget* parent) : WizardPage(parent) {
     goRow->addStretch(1);
     boxes->addLayout(goRow);
     boxes->addWidget(fullInsert_);
-    boxes->addStretch(1);
 
     auto* top = new QHBoxLayout;
-    top->addLayout(boxes, 1);
-    top->addWidget(quotes);
+    top->addLayout(boxes);
+    top->addSpacing(24);
+    top->addLayout(lists);
+    top->addSpacing(24);
+    top->addWidget(quotes, 0, Qt::AlignTop);
+    top->setAlignment(boxes, Qt::AlignTop);
+    top->setAlignment(lists, Qt::AlignTop);
+    top->addStretch(1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(viewAfter_);
     bottom->addStretch(1);
@@ -133,13 +138,12 @@ TextOptionsPage::TextOptionsPage(QWidget* parent) : WizardPage(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addSpacing(6);
-    layout->addLayout(lists);
     layout->addStretch(1);
     layout->addLayout(bottom);
     layout->addWidget(progress_);
 
     connect(fixedWidth_, &QCheckBox::toggled, delimiter_, &QWidget::setDisabled);
+    connect(go_, &QCheckBox::toggled, goEvery_, &QWidget::setEnabled);
     connect(allQuotes_, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             double_->setChecked(true);
