@@ -386,6 +386,9 @@ bool SheetPage::validatePage() {
     settings.workbookHeaderRow = writeHeader_->isChecked() ? 1 : 0;
     settings.rss2 = 0;
     settings.rssChannel = 0;
+    // The formats that finish here have no delimiter list: TSV is delimited by tabs, as on the
+    // command line, and the others keep the command line's comma.
+    settings.delimiter = settings.outputFormat == kFormatTsv ? "\t" : ",";
     if (settings.outputFormat == kFormatXml) {
         settings.xmlRootTag = TagText(rootTag_, "Root");
         settings.xmlRecordTag = TagText(recordTag_, "Record");

@@ -45,7 +45,10 @@ class FilePageTest : public QObject {
 
   private Q_SLOTS:
     void init() { state = std::make_unique<WizardState>(); }
-    void cleanup() { state.reset(); }
+    void cleanup() {
+        state.reset();
+        QCOMPARE(StrayWindows(nullptr), QStringList());  // no dialog left open
+    }
 
     void startsWithTheLastPairAndOnlyNext() {
         settings.lastSource = "/data/in.xlsx";

@@ -43,7 +43,10 @@ class OptionPagesTest : public QObject {
 
   private Q_SLOTS:
     void init() { state = std::make_unique<WizardState>(); }
-    void cleanup() { state.reset(); }
+    void cleanup() {
+        state.reset();
+        QCOMPARE(StrayWindows(nullptr), QStringList());  // no dialog left open
+    }
 
     void textPageShownForTheType_data() {
         QTest::addColumn<QString>("output");

@@ -68,7 +68,10 @@ class SheetPageTest : public QObject {
 
   private Q_SLOTS:
     void init() { state = std::make_unique<WizardState>(); }
-    void cleanup() { state.reset(); }
+    void cleanup() {
+        state.reset();
+        QCOMPARE(StrayWindows(nullptr), QStringList());  // no dialog left open
+    }
 
     void tabsAreTheVisibleSheetsEachShowingItsOwnSheet() {
         ShownWizard w;
@@ -380,8 +383,11 @@ class SheetPageTest : public QObject {
         }
         found.sort();
         QCOMPARE(found, written);
-        const std::string secret = ReadWhole(Out(written.first().toStdString()));
-        QVERIFY2(secret.find("eve") == std::string::npos, secret.c_str());
+        // The first visible sheet, delimited as its type is.
+        const char* north = output.endsWith(QLatin1String("tsv")) ? "Name\tQty\r\nann\t1\r\n"
+                                                                   : "Name,Qty\r\nann,1\r\n";
+        QCOMPARE(QByteArray::fromStdString(ReadWhole(Out(written.first().toStdString()))),
+                 QByteArray(north));
     }
 
     void anOutputThatIsTheSourceIsRefused() {
@@ -426,6 +432,25 @@ class SheetPageTest : public QObject {
         QCOMPARE(w.dialogs.messages, QStringList());
         QCOMPARE(ReadWhole(Out("export/a.csv")), std::string("Code,Amount\r\nA1,10\r\nB2,20\r\n"));
         QCOMPARE(ReadWhole(Out("export/sub/b.csv")), kSheet1);  // the first sheet of each
+    }
+
+    // A workbook of the folder that cannot be read is told (from the run's thread) and the
+    // others are converted.
+    void aFolderWithAnUnreadableWorkbook() {
+        state->Copy("cli/small.xls", "in/a.xls");
+        const std::string broken = state->Copy("wizard/broken.xlsx", "in/b.xlsx");
+        ShownWizard w;
+        w.dialogs.folders.push_back(QString::fromStdString(Out("in")));
+        w.Find<QAbstractButton>(kFilePageId, "c108")->click();
+        w.Find<QComboBox>(kFilePageId, "c110")->setCurrentIndex(kFormatTsv - 1);
+        w.Next();
+        w.Finish();
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        QVERIFY2(w.dialogs.messages.first().startsWith(QString::fromStdString(broken)),
+                 qPrintable(w.dialogs.messages.first()));
+        QCOMPARE(QByteArray::fromStdString(ReadWhole(Out("in/a.tsv"))),
+                 QByteArray("Code\tAmount\r\nA1\t10\r\nB2\t20\r\n"));
+        QVERIFY(w.wizard.ConversionFailed());
     }
 
     // The window lives while a run works: it repaints, the buttons and the page are off, and
