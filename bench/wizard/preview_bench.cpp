@@ -93,10 +93,12 @@ int main(int argc, char** argv) {
     wizard.resize(900, 600);
     wizard.show();
     QApplication::processEvents();
-    wizard.page(tabrix::kFilePageId)->findChild<QComboBox*>("c101")->setEditText(
-        QString::fromStdString(workbook));
-    wizard.page(tabrix::kFilePageId)->findChild<QComboBox*>("c103")->setEditText(
-        QStringLiteral("/tmp/preview-bench.csv"));
+    wizard.page(tabrix::kFilePageId)
+        ->findChild<QComboBox*>("c101")
+        ->setEditText(QString::fromStdString(workbook));
+    wizard.page(tabrix::kFilePageId)
+        ->findChild<QComboBox*>("c103")
+        ->setEditText(QStringLiteral("/tmp/preview-bench.csv"));
     Report("wizard shown", 0);
 
     Clock::time_point start = Clock::now();

@@ -21,7 +21,8 @@ void ColorButton::paintEvent(QPaintEvent* event) {
     QPushButton::paintEvent(event);
     QPainter painter(this);
     const QRect inside = rect().adjusted(3, 3, -3, -3);
-    painter.fillRect(inside, isEnabled() ? color_ : palette().color(QPalette::Disabled, QPalette::Button));
+    painter.fillRect(inside,
+                     isEnabled() ? color_ : palette().color(QPalette::Disabled, QPalette::Button));
     // A thin frame keeps a colour like the button's own visible.
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(inside.adjusted(0, 0, -1, -1));

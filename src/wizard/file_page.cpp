@@ -153,7 +153,8 @@ void FilePage::Activate() {
 void FilePage::FillHistory() {
     source_->clear();
     output_->clear();
-    const std::uint32_t pairs = std::min(settings.recentSources.count, settings.recentExports.count);
+    const std::uint32_t pairs =
+        std::min(settings.recentSources.count, settings.recentExports.count);
     for (std::uint32_t i = 0; i < pairs; ++i) {
         const std::string& from = settings.recentSources[i]->data;
         const std::string& to = settings.recentExports[i]->data;
@@ -303,8 +304,8 @@ bool FilePage::NextInFolderMode() {
     }
     settings.sourcePath = ToUtf8(folder);
     settings.sourceTables.Clear();
-    const int found = Wizard()->RunBusy(
-        [] { return EnumerateFiles(settings.sourcePath, "*.xls", nullptr); });
+    const int found =
+        Wizard()->RunBusy([] { return EnumerateFiles(settings.sourcePath, "*.xls", nullptr); });
     if (found == 0) {
         Refuse(tr("No xls files in folder %1").arg(folder));
         return false;

@@ -36,16 +36,16 @@ class FilePage : public WizardPage {
     bool NextForOneWorkbook();
     void Refuse(const QString& text);
 
-    QComboBox* source_;           // c101
-    QPushButton* browseSource_;   // c102
-    QPushButton* sourceFolder_;   // c108
-    QPushButton* clearHistory_;   // c112
-    QComboBox* output_;           // c103
-    QPushButton* browseOutput_;   // c104
-    QPushButton* outputFolder_;   // c109
-    QComboBox* exportTo_;         // c110
-    QLabel* exportToLabel_;       // c111
-    QCheckBox* keepDate_;         // c123
+    QComboBox* source_;          // c101
+    QPushButton* browseSource_;  // c102
+    QPushButton* sourceFolder_;  // c108
+    QPushButton* clearHistory_;  // c112
+    QComboBox* output_;          // c103
+    QPushButton* browseOutput_;  // c104
+    QPushButton* outputFolder_;  // c109
+    QComboBox* exportTo_;        // c110
+    QLabel* exportToLabel_;      // c111
+    QCheckBox* keepDate_;        // c123
     // The name the Save dialog gave with its type (the type holds while the box shows it).
     QString savedOutput_;
 };

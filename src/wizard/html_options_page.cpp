@@ -134,8 +134,7 @@ void HtmlOptionsPage::Activate() {
     rowsPerPage_->setEnabled(paging_->isChecked());
     border_->setValue(1);
     const SourceTable* table = CurrentSourceTable();
-    const std::string& title =
-        settings.folderMode || !table ? settings.sourcePath : table->path;
+    const std::string& title = settings.folderMode || !table ? settings.sourcePath : table->path;
     title_->setText(QString::fromStdString(title));
     viewAfter_->setChecked(settings.openAfter && !settings.folderMode);
     textColor_->SetColor(ColorOfRgb(settings.htmlTextColorRgb));

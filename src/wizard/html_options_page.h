@@ -29,19 +29,19 @@ class HtmlOptionsPage : public WizardPage {
   private:
     void ChooseColor(ColorButton* button, std::uint32_t* setting);
 
-    QLineEdit* title_;            // c104
-    QRadioButton* table_;         // c120
-    QRadioButton* form_;          // c130
-    QCheckBox* numberRows_;       // c140
-    QCheckBox* paging_;           // c160
-    QSpinBox* rowsPerPage_;       // c180
-    QSpinBox* border_;            // c150
-    ColorButton* textColor_;      // c106
-    ColorButton* background_;     // c108
-    QCheckBox* viewAfter_;        // c202
-    QCheckBox* print_;            // c190
-    QPushButton* commandLine_;    // c509
-    ProgressWidget* progress_;    // c101
+    QLineEdit* title_;          // c104
+    QRadioButton* table_;       // c120
+    QRadioButton* form_;        // c130
+    QCheckBox* numberRows_;     // c140
+    QCheckBox* paging_;         // c160
+    QSpinBox* rowsPerPage_;     // c180
+    QSpinBox* border_;          // c150
+    ColorButton* textColor_;    // c106
+    ColorButton* background_;   // c108
+    QCheckBox* viewAfter_;      // c202
+    QCheckBox* print_;          // c190
+    QPushButton* commandLine_;  // c509
+    ProgressWidget* progress_;  // c101
 };
 
 }  // namespace tabrix

@@ -5,9 +5,9 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <algorithm>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 
 namespace tabrix {
 

@@ -46,8 +46,8 @@ void ProgressWidget::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(kShadowGrey, 3));
         painter.drawPolyline(QPolygon({QPoint(1, h - 1), QPoint(x - 2, h - 1), QPoint(x - 2, 1)}));
         painter.setPen(QPen(Qt::black, 1));
-        painter.drawPolyline(QPolygon(
-            {QPoint(x, 0), QPoint(x, h), QPoint(0, h), QPoint(0, 0), QPoint(x - 1, 0)}));
+        painter.drawPolyline(
+            QPolygon({QPoint(x, 0), QPoint(x, h), QPoint(0, h), QPoint(0, 0), QPoint(x - 1, 0)}));
         painter.setPen(QPen(Qt::white, 1));
         painter.drawPolyline(QPolygon({QPoint(1, h - 2), QPoint(1, 1), QPoint(x - 2, 1)}));
         painter.fillRect(QRect(QPoint(2, 2), QPoint(x - 4, h - 3)), kLightGrey);

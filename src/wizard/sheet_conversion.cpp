@@ -140,7 +140,8 @@ int ConvertWorkbook(FinishingPage page, const SheetChoices& choices,
     for (const int i : sheets) {
         if (!choices.onlyThisSheet && i != CurrentSheetIndex()) {
             if (!SelectSourceSheet(i)) {
-                ReportRunFailure(firstOutput, "sheet " + SheetNameOf(book, i) + " cannot be selected");
+                ReportRunFailure(firstOutput,
+                                 "sheet " + SheetNameOf(book, i) + " cannot be selected");
                 allConverted = 0;
                 continue;
             }
@@ -152,7 +153,8 @@ int ConvertWorkbook(FinishingPage page, const SheetChoices& choices,
         if (page == FinishingPage::kSheetPage) {
             sheetName = SheetNameOf(book, i);
             if (i > 0 && sheetCount > 1 && !choices.onlyThisSheet && !sharedBook)
-                output = WithSuffixBeforeExtension(firstOutput, "-" + SheetNameForFileName(sheetName));
+                output =
+                    WithSuffixBeforeExtension(firstOutput, "-" + SheetNameForFileName(sheetName));
         } else {
             sheetName = "sheet" + std::to_string(i + 1);
             if (i > 0 && sheetCount > 1 && !choices.onlyThisSheet)
@@ -163,7 +165,8 @@ int ConvertWorkbook(FinishingPage page, const SheetChoices& choices,
         const int finishBook = intoOneBook ? (i == sheets.back() ? 1 : 0) : 1;
 
         if (SameFile(output, table->path)) {
-            ReportRunFailure(output, "the output is the source workbook itself; it is not overwritten");
+            ReportRunFailure(output,
+                             "the output is the source workbook itself; it is not overwritten");
             allConverted = 0;
             continue;
         }

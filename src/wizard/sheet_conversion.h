@@ -15,10 +15,12 @@ class ProgressBar;
 
 // What the sheet page decided for the sheets of the workbook.
 struct SheetChoices {
-    bool onlyThisSheet = false;  // "Convert only this sheet": the current sheet alone, at the output
-    bool sheetToBook = false;    // "Sheet to Workbook": each sheet of an XLS/XLSX in a book of its own
-    bool headerInRow = true;     // "Header in row": the sheets have a header row
-    int headerRow = 1;           // its 1-based row number
+    bool onlyThisSheet =
+        false;  // "Convert only this sheet": the current sheet alone, at the output
+    bool sheetToBook =
+        false;                // "Sheet to Workbook": each sheet of an XLS/XLSX in a book of its own
+    bool headerInRow = true;  // "Header in row": the sheets have a header row
+    int headerRow = 1;        // its 1-based row number
 };
 
 // The page whose Finish converts: the two name the outputs of further sheets differently.

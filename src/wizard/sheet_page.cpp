@@ -211,8 +211,8 @@ void SheetPage::Activate() {
     viewAfter_->setVisible(finishesHere);
     viewAfter_->setChecked(settings.openAfter && !settings.folderMode);
     commandLine_->setVisible(finishesHere);
-    for (QWidget* xml : std::initializer_list<QWidget*>{rootTagLabel_, rootTag_, recordTagLabel_,
-                                                        recordTag_})
+    for (QWidget* xml :
+         std::initializer_list<QWidget*>{rootTagLabel_, rootTag_, recordTagLabel_, recordTag_})
         xml->setVisible(format == kFormatXml);
     xmlBased_->setVisible(format == kFormatXls);
     writeHeader_->setVisible(book);
@@ -362,8 +362,8 @@ int SheetPage::RunWithFrozenGrid(const std::function<int()>& work) {
 
 void SheetPage::ReadChoices() {
     SheetChoices& choices = Wizard()->Choices();
-    choices.onlyThisSheet = !settings.folderMode && onlyThisSheet_->isVisibleTo(this) &&
-                            onlyThisSheet_->isChecked();
+    choices.onlyThisSheet =
+        !settings.folderMode && onlyThisSheet_->isVisibleTo(this) && onlyThisSheet_->isChecked();
     choices.sheetToBook = sheetToBook_->isVisibleTo(this) && sheetToBook_->isChecked();
     choices.headerInRow = headerInRow_->isChecked();
     choices.headerRow = headerRow_->value();

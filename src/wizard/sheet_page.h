@@ -50,30 +50,30 @@ class SheetPage : public WizardPage {
     // Runs `work` off the GUI thread with the grid answering from what it shows now.
     int RunWithFrozenGrid(const std::function<int()>& work);
 
-    ElidedLabel* path_;            // c108
-    QTabBar* tabs_;                // c109
-    QTableView* grid_;             // c102
+    ElidedLabel* path_;  // c108
+    QTabBar* tabs_;      // c109
+    QTableView* grid_;   // c102
     PreviewModel* model_;
-    QPushButton* columns_;         // c104
-    QPushButton* filter_;          // c107
-    QPushButton* commandLine_;     // c509
-    QCheckBox* sortBy_;            // c115
-    QComboBox* sortColumn_;        // c117
-    QComboBox* sortDirection_;     // c105
-    QCheckBox* skipDuplicates_;    // c121
-    QCheckBox* skipEmpty_;         // c103
-    QCheckBox* onlyThisSheet_;     // c520
-    QCheckBox* headerInRow_;       // c106
-    QSpinBox* headerRow_;          // c455
-    QCheckBox* viewAfter_;         // c202
-    QLabel* rootTagLabel_;         // c114
-    QLineEdit* rootTag_;           // c116
-    QLabel* recordTagLabel_;       // c119
-    QLineEdit* recordTag_;         // c122
-    QCheckBox* xmlBased_;          // c118
-    QCheckBox* writeHeader_;       // c120
-    QCheckBox* sheetToBook_;       // c510
-    ProgressWidget* progress_;     // c101
+    QPushButton* columns_;       // c104
+    QPushButton* filter_;        // c107
+    QPushButton* commandLine_;   // c509
+    QCheckBox* sortBy_;          // c115
+    QComboBox* sortColumn_;      // c117
+    QComboBox* sortDirection_;   // c105
+    QCheckBox* skipDuplicates_;  // c121
+    QCheckBox* skipEmpty_;       // c103
+    QCheckBox* onlyThisSheet_;   // c520
+    QCheckBox* headerInRow_;     // c106
+    QSpinBox* headerRow_;        // c455
+    QCheckBox* viewAfter_;       // c202
+    QLabel* rootTagLabel_;       // c114
+    QLineEdit* rootTag_;         // c116
+    QLabel* recordTagLabel_;     // c119
+    QLineEdit* recordTag_;       // c122
+    QCheckBox* xmlBased_;        // c118
+    QCheckBox* writeHeader_;     // c120
+    QCheckBox* sheetToBook_;     // c510
+    ProgressWidget* progress_;   // c101
     QVector<int> tabSheets_;
     bool filling_ = false;  // the controls are being set up: their signals change nothing
 };

@@ -49,7 +49,8 @@ TabrixWizard::TabrixWizard(WizardDialogs& dialogs, QWidget* parent)
 
     auto* filePage = new FilePage;
     // The welcome page alone has the watermark; the others have the header.
-    filePage->setPixmap(QWizard::WatermarkPixmap, QPixmap(QStringLiteral(":/tabrix/watermark.png")));
+    filePage->setPixmap(QWizard::WatermarkPixmap,
+                        QPixmap(QStringLiteral(":/tabrix/watermark.png")));
     setPage(kFilePageId, filePage);
     setPage(kSheetPageId, new SheetPage);
     setPage(kTextOptionsPageId, new TextOptionsPage);
@@ -84,8 +85,8 @@ void TabrixWizard::ShowMessageBox(const QString& text) {
 void TabrixWizard::PageChanged(int id) {
     // The HTML options page offers Finish alone.
     if (id == kHtmlOptionsPageId)
-        setButtonLayout({QWizard::HelpButton, QWizard::Stretch, QWizard::FinishButton,
-                         QWizard::CancelButton});
+        setButtonLayout(
+            {QWizard::HelpButton, QWizard::Stretch, QWizard::FinishButton, QWizard::CancelButton});
     else
         setButtonLayout({QWizard::HelpButton, QWizard::Stretch, QWizard::BackButton,
                          QWizard::NextButton, QWizard::FinishButton, QWizard::CancelButton});

@@ -99,7 +99,8 @@ TextOptionsPage::TextOptionsPage(QWidget* parent) : WizardPage(parent) {
     auto* rowLabel = new QLabel(tr("&Row delimiter:"));
     rowLabel->setBuddy(rowDelimiter_);
     for (QComboBox* list : {delimiter_, rowDelimiter_, decimal_, dialect_})
-        list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QStringLiteral("PostgreSQL")) + 48);
+        list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QStringLiteral("PostgreSQL")) +
+                              48);
     auto* lists = new QGridLayout;
     lists->addWidget(delimiterLabel, 0, 0);
     lists->addWidget(delimiter_, 0, 1);
@@ -177,9 +178,8 @@ void TextOptionsPage::Activate() {
     decimal_->setEnabled(!sql);
     if (sql) {
         fullInsert_->setChecked(settings.insertWithColumns != 0);
-        dialect_->setCurrentIndex(settings.sqlDialect >= 0 && settings.sqlDialect < kDialects
-                                      ? settings.sqlDialect
-                                      : 0);
+        dialect_->setCurrentIndex(
+            settings.sqlDialect >= 0 && settings.sqlDialect < kDialects ? settings.sqlDialect : 0);
         fieldNames_->setText(tr("&CREATE TABLE"));
         single_->setChecked(true);
     } else {

@@ -28,24 +28,24 @@ class TextOptionsPage : public WizardPage {
     QString HelpSection() const override { return QStringLiteral("text-options"); }
 
   private:
-    QCheckBox* allQuotes_;       // c104
-    QRadioButton* single_;       // c105
-    QRadioButton* double_;       // c106
-    QComboBox* delimiter_;       // c108
-    QComboBox* rowDelimiter_;    // c102
-    QCheckBox* fieldNames_;      // c109
-    QCheckBox* fixedWidth_;      // c111
-    QCheckBox* utf8_;            // c112
-    QLabel* decimalLabel_;       // c116
-    QComboBox* decimal_;         // c117
-    QLabel* dialectLabel_;       // c304
-    QComboBox* dialect_;         // c110
-    QCheckBox* go_;              // c113
-    QSpinBox* goEvery_;          // c114
-    QCheckBox* fullInsert_;      // c115
-    QCheckBox* viewAfter_;       // c202
-    QPushButton* commandLine_;   // c509
-    ProgressWidget* progress_;   // c101
+    QCheckBox* allQuotes_;      // c104
+    QRadioButton* single_;      // c105
+    QRadioButton* double_;      // c106
+    QComboBox* delimiter_;      // c108
+    QComboBox* rowDelimiter_;   // c102
+    QCheckBox* fieldNames_;     // c109
+    QCheckBox* fixedWidth_;     // c111
+    QCheckBox* utf8_;           // c112
+    QLabel* decimalLabel_;      // c116
+    QComboBox* decimal_;        // c117
+    QLabel* dialectLabel_;      // c304
+    QComboBox* dialect_;        // c110
+    QCheckBox* go_;             // c113
+    QSpinBox* goEvery_;         // c114
+    QCheckBox* fullInsert_;     // c115
+    QCheckBox* viewAfter_;      // c202
+    QPushButton* commandLine_;  // c509
+    ProgressWidget* progress_;  // c101
 };
 
 }  // namespace tabrix

@@ -26,8 +26,8 @@ bool QtWizardDialogs::Ask(QWidget* parent, const QString& text) {
 }
 
 std::optional<QString> QtWizardDialogs::OpenWorkbook(QWidget* parent, const QString& startFolder) {
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), startFolder,
-                                                      WorkbookFilter(), nullptr);
+    const QString path =
+        QFileDialog::getOpenFileName(parent, QString(), startFolder, WorkbookFilter(), nullptr);
     if (path.isEmpty())
         return std::nullopt;
     return path;

@@ -41,14 +41,15 @@ class EntryTest : public QObject {
         QTest::addColumn<bool>("found");
         const QByteArray unset;
         QTest::newRow("nothing") << unset << unset << unset << false;
-        QTest::newRow("empty values") << QByteArray("") << QByteArray("") << QByteArray("") << false;
+        QTest::newRow("empty values")
+            << QByteArray("") << QByteArray("") << QByteArray("") << false;
         QTest::newRow("X") << unset << QByteArray(":0") << unset << true;
         QTest::newRow("Wayland") << unset << unset << QByteArray("wayland-0") << true;
         QTest::newRow("offscreen") << QByteArray("offscreen") << unset << unset << true;
         QTest::newRow("xcb without X") << QByteArray("xcb") << unset << QByteArray("w") << false;
         QTest::newRow("xcb") << QByteArray("xcb") << QByteArray(":1") << unset << true;
-        QTest::newRow("wayland without it") << QByteArray("wayland") << QByteArray(":0") << unset
-                                            << false;
+        QTest::newRow("wayland without it")
+            << QByteArray("wayland") << QByteArray(":0") << unset << false;
     }
     void aDisplayIsFound() {
         QFETCH(QByteArray, platform);

@@ -80,10 +80,17 @@ class FilePageTest : public QObject {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("message");  // %1: the test's folder
-        QTest::newRow("no source") << "" << "out.csv" << "Please select the .xls file";
-        QTest::newRow("no type") << "three.xlsx" << "" << "Please select output type";
-        QTest::newRow("unknown type") << "three.xlsx" << "out.xyz" << "Please select output type";
-        QTest::newRow("type of a folder's name") << "three.xlsx" << "x.csv/out"
+        QTest::newRow("no source") << ""
+                                   << "out.csv"
+                                   << "Please select the .xls file";
+        QTest::newRow("no type") << "three.xlsx"
+                                 << ""
+                                 << "Please select output type";
+        QTest::newRow("unknown type") << "three.xlsx"
+                                      << "out.xyz"
+                                      << "Please select output type";
+        QTest::newRow("type of a folder's name") << "three.xlsx"
+                                                 << "x.csv/out"
                                                  << "Please select output type";
     }
     void refusals() {
@@ -108,9 +115,9 @@ class FilePageTest : public QObject {
     }
     void anUnreadableWorkbookShowsThePathAndTheLibrarysMessage() {
         QFETCH(QString, fixture);
-        const QString source =
-            fixture.isEmpty() ? Path("absent.xlsx")
-                              : QString::fromStdString(state->Copy(fixture.toStdString()));
+        const QString source = fixture.isEmpty()
+                                   ? Path("absent.xlsx")
+                                   : QString::fromStdString(state->Copy(fixture.toStdString()));
         ShownWizard w;
         w.SetSource(source);
         w.SetOutput(Path("out.csv"));
@@ -159,12 +166,18 @@ class FilePageTest : public QObject {
         QTest::addColumn<int>("filter");
         QTest::addColumn<QString>("chosen");    // in the test's folder
         QTest::addColumn<QString>("expected");  // the output path afterwards
-        QTest::newRow("Visual Foxpro, no extension") << 3 << "out" << "out.dbf";
-        QTest::newRow("Visual Foxpro, .dbf typed") << 3 << "out.dbf" << "out.dbf";
-        QTest::newRow("extension in another case") << 11 << "out.CSV" << "out.CSV.csv";
-        QTest::newRow(".html holds .htm") << 6 << "page.html" << "page.html";
-        QTest::newRow("another type's extension") << 12 << "out.txt" << "out.txt.sql";
-        QTest::newRow("a folder named like the extension") << 11 << "x.csv/out" << "x.csv/out.csv";
+        QTest::newRow("Visual Foxpro, no extension") << 3 << "out"
+                                                     << "out.dbf";
+        QTest::newRow("Visual Foxpro, .dbf typed") << 3 << "out.dbf"
+                                                   << "out.dbf";
+        QTest::newRow("extension in another case") << 11 << "out.CSV"
+                                                   << "out.CSV.csv";
+        QTest::newRow(".html holds .htm") << 6 << "page.html"
+                                          << "page.html";
+        QTest::newRow("another type's extension") << 12 << "out.txt"
+                                                  << "out.txt.sql";
+        QTest::newRow("a folder named like the extension") << 11 << "x.csv/out"
+                                                           << "x.csv/out.csv";
     }
     void theSaveDialogsTypeAndExtension() {
         QFETCH(int, filter);
@@ -326,8 +339,10 @@ class FilePageTest : public QObject {
     void folderModeRefusals_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no output folder") << "" << "Please select the output folder";
-        QTest::newRow("no workbooks") << "out" << "No xls files in folder %1";
+        QTest::newRow("no output folder") << ""
+                                          << "Please select the output folder";
+        QTest::newRow("no workbooks") << "out"
+                                      << "No xls files in folder %1";
     }
     void folderModeRefusals() {
         QFETCH(QString, output);

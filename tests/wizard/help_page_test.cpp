@@ -30,9 +30,13 @@ class HelpPageTest : public QObject {
         SheetPage sheet;
         TextOptionsPage text;
         HtmlOptionsPage html;
-        QStringList sections = {file.HelpSection(), sheet.HelpSection(), text.HelpSection(),
-                                html.HelpSection(), QStringLiteral("removing"),
-                                QStringLiteral("settings"), QStringLiteral("converting-a-file"),
+        QStringList sections = {file.HelpSection(),
+                                sheet.HelpSection(),
+                                text.HelpSection(),
+                                html.HelpSection(),
+                                QStringLiteral("removing"),
+                                QStringLiteral("settings"),
+                                QStringLiteral("converting-a-file"),
                                 QStringLiteral("converting-a-folder")};
         for (const QString& section : sections) {
             const std::string anchor = "id=\"" + section.toStdString() + "\"";

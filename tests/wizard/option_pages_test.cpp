@@ -113,9 +113,13 @@ class OptionPagesTest : public QObject {
         QTest::addColumn<bool>("fixedWidth");
         QTest::addColumn<int>("decimal");
         QTest::addColumn<bool>("go");
-        QTest::newRow("csv, typed delimiter, double quotes") << "out.csv" << "::::::x" << 2 << false << 1 << false;
-        QTest::newRow("txt, fixed width, no quotes") << "out.txt" << "space" << 0 << true << 0 << false;
-        QTest::newRow("sql with go") << "out.sql" << "," << 1 << false << 0 << true;
+        QTest::newRow("csv, typed delimiter, double quotes")
+            << "out.csv"
+            << "::::::x" << 2 << false << 1 << false;
+        QTest::newRow("txt, fixed width, no quotes") << "out.txt"
+                                                     << "space" << 0 << true << 0 << false;
+        QTest::newRow("sql with go") << "out.sql"
+                                     << "," << 1 << false << 0 << true;
     }
     void textPageFinish() {
         QFETCH(QString, output);
@@ -125,8 +129,9 @@ class OptionPagesTest : public QObject {
         QFETCH(int, decimal);
         QFETCH(bool, go);
         const bool sql = output.endsWith(QLatin1String("sql"));
-        RecordingFormat writer(sql ? kEngineSql : output.endsWith(QLatin1String("txt")) ? kEngineTxt
-                                                                                          : kEngineCsv);
+        RecordingFormat writer(sql                                     ? kEngineSql
+                               : output.endsWith(QLatin1String("txt")) ? kEngineTxt
+                                                                       : kEngineCsv);
         settings.sqlDialect = 2;
         settings.utf8 = 1;
         settings.insertWithColumns = 1;
@@ -174,8 +179,8 @@ class OptionPagesTest : public QObject {
 
     void htmlPageStartsFromTheDefaults() {
         settings.openAfter = 1;
-        settings.htmlTextColorRgb = 0x0000FF;     // red as 0x00BBGGRR
-        settings.htmlBackgroundRgb = 0xFF0000;    // blue
+        settings.htmlTextColorRgb = 0x0000FF;   // red as 0x00BBGGRR
+        settings.htmlBackgroundRgb = 0xFF0000;  // blue
         ShownWizard w;
         Open(w, "page.htm");
         QCOMPARE(w.wizard.currentId(), int(kHtmlOptionsPageId));

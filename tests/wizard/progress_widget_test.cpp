@@ -73,7 +73,7 @@ class ProgressWidgetTest : public QObject {
         const int h = kHeight - 1;
         const int x = filled;
         if (x > 3) {
-            QCOMPARE(image.pixel(0, 0), kBlack);      // the frame
+            QCOMPARE(image.pixel(0, 0), kBlack);  // the frame
             QCOMPARE(image.pixel(x, 0), kBlack);
             QCOMPARE(image.pixel(x / 2, h), kBlack);
             QCOMPARE(image.pixel(1, h / 2), kWhite);  // the light at the left
@@ -83,7 +83,7 @@ class ProgressWidgetTest : public QObject {
                 textX + bar.fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 1;
             if (x - 2 < textX || x - 2 > textEnd)
                 QCOMPARE(image.pixel(x - 2, 5), kShadow);  // the shadow at the right
-            QCOMPARE(image.pixel(3, h - 1), kShadow);  // and at the bottom
+            QCOMPARE(image.pixel(3, h - 1), kShadow);      // and at the bottom
             if (x >= 6)
                 QCOMPARE(image.pixel(2, h / 2), kFace);
         } else {

@@ -168,9 +168,11 @@ class SheetPageTest : public QObject {
         QCOMPARE(w.ButtonShown(QWizard::NextButton), next != -1);
         QCOMPARE(w.ButtonShown(QWizard::FinishButton), next == -1);
         for (const QString& name : shown)
-            QVERIFY2(w.Find<QWidget>(kSheetPageId, qPrintable(name))->isVisible(), qPrintable(name));
+            QVERIFY2(w.Find<QWidget>(kSheetPageId, qPrintable(name))->isVisible(),
+                     qPrintable(name));
         for (const QString& name : hidden)
-            QVERIFY2(!w.Find<QWidget>(kSheetPageId, qPrintable(name))->isVisible(), qPrintable(name));
+            QVERIFY2(!w.Find<QWidget>(kSheetPageId, qPrintable(name))->isVisible(),
+                     qPrintable(name));
         if (output.endsWith(QLatin1String("xls")) || output.endsWith(QLatin1String("xlsx")))
             QVERIFY(w.Find<QCheckBox>(kSheetPageId, "c120")->isChecked());
         if (next == -1)
@@ -234,10 +236,10 @@ class SheetPageTest : public QObject {
                              << QByteArray("Name\tQty\r\ndee\t4\r\n\t\r\ndee\t4\r\n");
         QTest::newRow("typed ;") << 0 << ";" << false << false
                                  << QByteArray("Name;Qty\r\ndee;4\r\n;\r\ndee;4\r\n");
-        QTest::newRow("skip empty") << 0 << "," << true << false
-                                    << QByteArray("Name,Qty\r\ndee,4\r\ndee,4\r\n");
-        QTest::newRow("skip both") << 0 << "," << true << true
-                                   << QByteArray("Name,Qty\r\ndee,4\r\n");
+        QTest::newRow("skip empty")
+            << 0 << "," << true << false << QByteArray("Name,Qty\r\ndee,4\r\ndee,4\r\n");
+        QTest::newRow("skip both")
+            << 0 << "," << true << true << QByteArray("Name,Qty\r\ndee,4\r\n");
     }
     void rowsAndDelimiters() {
         QFETCH(int, rowDelimiter);
@@ -280,9 +282,12 @@ class SheetPageTest : public QObject {
         QTest::addColumn<QString>("root");
         QTest::addColumn<QString>("record");
         QTest::addColumn<bool>("view");
-        QTest::newRow("typed tags") << "Books" << "Book" << false;
-        QTest::newRow("empty tags") << "" << " " << false;
-        QTest::newRow("viewed") << "Root" << "Record" << true;
+        QTest::newRow("typed tags") << "Books"
+                                    << "Book" << false;
+        QTest::newRow("empty tags") << ""
+                                    << " " << false;
+        QTest::newRow("viewed") << "Root"
+                                << "Record" << true;
     }
     void xmlFromTheSheetPage() {
         QFETCH(QString, root);
@@ -330,9 +335,9 @@ class SheetPageTest : public QObject {
         QTest::newRow("a book each") << "book.xls" << true << false << own << QList<int>{1, 1, 1};
         // A spreadsheet-XML file holds one worksheet: each sheet gets its own.
         QTest::newRow("XML-based") << "book.xls" << false << true << own << QList<int>{0, 0, 1};
-        QTest::newRow("xlsx, one book") << "book.xlsx" << false << false
-                                        << QStringList{"book.xlsx", "book.xlsx", "book.xlsx"}
-                                        << QList<int>{0, 0, 1};
+        QTest::newRow("xlsx, one book")
+            << "book.xlsx" << false << false << QStringList{"book.xlsx", "book.xlsx", "book.xlsx"}
+            << QList<int>{0, 0, 1};
     }
     void xlsSheetsIntoOneBookOrBooksOfTheirOwn() {
         QFETCH(QString, output);
@@ -365,7 +370,8 @@ class SheetPageTest : public QObject {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QStringList>("written");
         QTest::newRow("text page") << "name.csv" << QStringList{"name_1.csv", "name_2.csv"};
-        QTest::newRow("sheet page") << "name.tsv" << QStringList{"name-North.tsv", "name-South.tsv"};
+        QTest::newRow("sheet page")
+            << "name.tsv" << QStringList{"name-North.tsv", "name-South.tsv"};
     }
     void hiddenSheetsAreNotConverted() {
         QFETCH(QString, output);
@@ -385,7 +391,7 @@ class SheetPageTest : public QObject {
         QCOMPARE(found, written);
         // The first visible sheet, delimited as its type is.
         const char* north = output.endsWith(QLatin1String("tsv")) ? "Name\tQty\r\nann\t1\r\n"
-                                                                   : "Name,Qty\r\nann,1\r\n";
+                                                                  : "Name,Qty\r\nann,1\r\n";
         QCOMPARE(QByteArray::fromStdString(ReadWhole(Out(written.first().toStdString()))),
                  QByteArray(north));
     }

@@ -69,10 +69,8 @@ void Pages() {
         const char* output;
         const char* name;
     } sheetPages[] = {
-        {"book.csv", "04-sheet-page-csv"},
-        {"book.xml", "05-sheet-page-xml"},
-        {"book.xls", "06-sheet-page-xls"},
-        {"book.xlsx", "07-sheet-page-xlsx"},
+        {"book.csv", "04-sheet-page-csv"}, {"book.xml", "05-sheet-page-xml"},
+        {"book.xls", "06-sheet-page-xls"}, {"book.xlsx", "07-sheet-page-xlsx"},
         {"book.dbf", "08-sheet-page-dbf"},
     };
     for (const auto& page : sheetPages) {
@@ -125,8 +123,9 @@ void Pages() {
             Save(&w.wizard, name);
             // The bar alone, four times its size, to see its edges.
             const QPixmap whole = bar->grab();
-            const int edge = std::max(0, ComputeProgressBarGeometry(percent, bar->width(),
-                                                                    bar->height()).filledWidth - 40);
+            const int edge = std::max(
+                0,
+                ComputeProgressBarGeometry(percent, bar->width(), bar->height()).filledWidth - 40);
             for (const int left : {0, edge}) {
                 whole.copy(left, 0, 80, whole.height())
                     .scaled(320, whole.height() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)

@@ -224,7 +224,6 @@ QStringList StrayWindows(const QWidget* wizard) {
     return stray;
 }
 
-
 int RunTests(QObject* test, int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -40,9 +40,7 @@ class ScriptedDialogs : public WizardDialogs {
         savePositions.push_back(position);
         return Take(savedOutputs);
     }
-    std::optional<QString> ChooseFolder(QWidget*, const QString&) override {
-        return Take(folders);
-    }
+    std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return Take(folders); }
     std::optional<QColor> ChooseColor(QWidget*, const QColor& start) override {
         colorStarts.append(start);
         return Take(colors);
@@ -152,8 +150,8 @@ int RunTests(QObject* test, int argc, char** argv);
 
 }  // namespace tabrix::testing
 
-#define TABRIX_WIZARD_TEST_MAIN(TestClass)                       \
-    int main(int argc, char** argv) {                            \
-        TestClass test;                                          \
-        return ::tabrix::testing::RunTests(&test, argc, argv);   \
+#define TABRIX_WIZARD_TEST_MAIN(TestClass)                     \
+    int main(int argc, char** argv) {                          \
+        TestClass test;                                        \
+        return ::tabrix::testing::RunTests(&test, argc, argv); \
     }
