@@ -1,5 +1,6 @@
 #include "dbase/dbf_record.h"
 
+#include <bit>
 #include <cstdio>
 
 #include "dbase/byte_order.h"
@@ -14,22 +15,42 @@ void BlankRecord(std::string& record, std::uint32_t length) {
         record[0] = kRecordNotDeleted;
 }
 
-std::string EncodeToWidth(std::string_view utf8, std::size_t width, const std::string& codePage) {
-    // Most texts fit, and a code page of one byte per character can simply be cut.
-    std::string encoded =
-        EncodeToCodePage(utf8.substr(0, ByteLengthOfChars(utf8, width)), codePage);
-    if (encoded.size() <= width)
-        return encoded;
+std::string BlankRecordOf(const DbfLayout& layout) {
+    std::string record;
+    BlankRecord(record, layout.recordLength);
+    for (const DbfField& field : layout.fields)
+        if (field.value == DbfValue::kDateTime || field.value == DbfValue::kTimestamp)
+            record.replace(field.offset, field.width, field.width, '\0');
+    return record;
+}
+
+std::string EncodeToWidth(std::string_view utf8, std::size_t width, const std::string& codePage,
+                          bool* cut, bool multiByte) {
+    // A code page of one byte per character can simply be cut.
+    if (!multiByte) {
+        const std::size_t firstChars = ByteLengthOfChars(utf8, width);
+        std::string encoded = EncodeToCodePage(utf8.substr(0, firstChars), codePage);
+        if (encoded.size() <= width) {
+            if (cut)
+                *cut = firstChars < utf8.size();
+            return encoded;
+        }
+    }
     // A code page with characters of several bytes: add character by character.
     std::string fitting;
-    for (std::size_t pos = 0; pos < utf8.size();) {
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
         const std::size_t start = pos;
         DecodeUtf8(utf8, pos);
         const std::string one = EncodeToCodePage(utf8.substr(start, pos - start), codePage);
-        if (fitting.size() + one.size() > width)
+        if (fitting.size() + one.size() > width) {
+            pos = start;
             break;
+        }
         fitting += one;
     }
+    if (cut)
+        *cut = pos < utf8.size();
     return fitting;
 }
 
@@ -115,6 +136,17 @@ bool IsNumberText(std::string_view text) {
     return digits > 0 && i == text.size();
 }
 
+char LogicalValue(std::string_view text) {
+    std::string upper;
+    for (const char c : text)
+        upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    if (upper == "T" || upper == "TRUE" || upper == "Y" || upper == "YES")
+        return upper[0];
+    if (upper == "F" || upper == "FALSE" || upper == "N" || upper == "NO")
+        return upper[0];
+    return upper == "?" ? '?' : 0;
+}
+
 int PlaceNumber(std::string& record, const DbfField& field, std::string_view text) {
     if (text.size() > field.width) {
         record.replace(field.offset, field.width, field.width, '*');
@@ -130,6 +162,39 @@ void PlaceDate(std::string& record, const DbfField& field, int year, int month, 
     char text[16];
     std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
     PlaceText(record, field, std::string_view(text, kDateWidth));
+}
+
+std::int64_t JulianDay(int year, int month, int day) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return 0;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        return 0;
+    // Counted from March, so that the leap day is the last of its year.
+    const std::int64_t a = month <= 2 ? 1 : 0;
+    const std::int64_t y = year + 4800 - a;
+    const std::int64_t m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
+void PlaceDateTime(std::string& record, const DbfField& field, std::int64_t julianDay,
+                   std::uint32_t msOfDay) {
+    std::string bytes(kDateTimeWidth, '\0');
+    PutLittle32(bytes, 0, static_cast<std::uint32_t>(julianDay));
+    PutLittle32(bytes, 4, msOfDay);
+    PlaceText(record, field, bytes);
+}
+
+void PlaceTimestamp(std::string& record, const DbfField& field, std::int64_t julianDay,
+                    std::uint32_t msOfDay) {
+    constexpr std::int64_t kDayZero = 1721425;  // the Julian day before 1 January of year 1
+    constexpr std::int64_t kMsPerDay = 86'400'000;
+    // At most about 3.2e14, well inside the 53 bits a double holds exactly.
+    const double ms = static_cast<double>((julianDay - kDayZero) * kMsPerDay + msOfDay);
+    std::string bytes(kDateTimeWidth, '\0');
+    PutBig64(bytes, 0, std::bit_cast<std::uint64_t>(ms));
+    PlaceText(record, field, bytes);
 }
 
 void PlaceMemoBlock(std::string& record, const DbfField& field, DbfVariant variant,

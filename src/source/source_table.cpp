@@ -12,6 +12,7 @@
 #include "platform/utf8.h"
 #include "source/cell_text.h"
 #include "source/column_structure.h"
+#include "spreadsheet/file_signature.h"
 
 namespace tabrix {
 
@@ -80,15 +81,22 @@ void ProbeTypes(SourceTable& table, std::int32_t probeRow, Measure rules, bool p
             continue;
         }
         table.types[c] = 'N';
+        CellText(openBook, probeRow, j, text);
         if (rules == Measure::kSelect) {
             const Format* format = nullptr;
             sheet.ReadNum(probeRow, j, &format);
             const int id = format ? format->numFormatId : 0;
             table.widths[c] = 20;
             table.decimals[c] = (id == 2 || id == 4 || id == 8 || id == 43) ? 2 : 0;
+            // A whole percentage reads "25%", which no numeric field holds: text, as on the
+            // first sheet.
+            if (text.find('.') == std::string::npos && text.find('%') != std::string::npos) {
+                table.types[c] = 'C';
+                table.widths[c] = 1;  // measured with the other text columns
+                table.decimals[c] = 0;
+            }
             continue;
         }
-        CellText(openBook, probeRow, j, text);
         table.decimals[c] = static_cast<std::uint8_t>(DecimalsOfText(text));
         if (percentRule && text.find('.') == std::string::npos &&
             text.find('%') != std::string::npos)
@@ -193,12 +201,37 @@ int OpenSourceWorkbook(std::int32_t sheetNumber) {
     if (!table)
         return 0;
     const std::string& path = table->path;
-    const bool xmlKind =
-        FindNoCase(path, ".xlsx") != kNotFound || FindNoCase(path, ".xlsm") != kNotFound;
+    // The first bytes decide the kind; the name only guesses for a file they do not tell (the
+    // load then fails with the reader's text, or the retry below finds the other kind).
+    bool xmlKind = FindNoCase(path, ".xlsx") != kNotFound || FindNoCase(path, ".xlsm") != kNotFound;
+    switch (FileSignatureOf(path)) {
+        case FileSignature::kCompoundFile:
+        case FileSignature::kBiffStream:
+            xmlKind = false;
+            break;
+        case FileSignature::kZipPackage:
+            xmlKind = true;
+            break;
+        case FileSignature::kUnknown:
+            break;
+    }
     const BookKind firstKind = xmlKind ? BookKind::kXlsx : BookKind::kXls;
 
     auto openBook = std::make_unique<OpenBook>();
     openBook->book = Book::Create(firstKind);
+    // A pipe would block the first read for ever, and a folder or device is no workbook:
+    // refused by what the file is, before anything reads it.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        table->openBook = std::move(openBook);
+        table->openBook->errorText = path + ": not a regular file (" +
+                                     (S_ISDIR(info.st_mode)    ? "a folder"
+                                      : S_ISFIFO(info.st_mode) ? "a pipe"
+                                                               : "a device or socket") +
+                                     "); it is not read";
+        ForgetMeasurement(*table);
+        return 0;
+    }
     if (settings.keepDate)
         ReadFileTime(path);
 
