@@ -7,4 +7,4 @@ here=$(cd "$(dirname "$0")" && pwd)
 for size in 16 24 32 48 64 128 256; do
     rsvg-convert -w "$size" -h "$size" "$here/tbrx.svg" -o "$here/tbrx-$size.png"
 done
-rsvg-convert -w 164 -h 314 "$here/watermark.svg" -o "$here/watermark.png"
+rsvg-convert -w 164 -h 530 "$here/watermark.svg" -o "$here/watermark.png"

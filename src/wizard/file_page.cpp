@@ -48,6 +48,8 @@ QPushButton* Button(const QString& text, const char* name) {
     auto* button = new QPushButton(text);
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
+    // The boxes take the width the window gives; the buttons keep theirs.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }
 
@@ -75,7 +77,7 @@ FilePage::FilePage(QWidget* parent) : WizardPage(parent) {
     clearHistory_ = Button(tr("C&lear history"), "c112");
     output_ = HistoryCombo("c103");
     browseOutput_ = Button(tr("B&rowse..."), "c104");
-    outputFolder_ = Button(tr("Select f&older..."), "c109");
+    outputFolder_ = Button(tr("Select fol&der..."), "c109");
     outputFolder_->setToolTip(tr("Select output folder for batch conversion"));
     exportTo_ = new QComboBox;
     exportTo_->setObjectName(QStringLiteral("c110"));
@@ -102,13 +104,16 @@ FilePage::FilePage(QWidget* parent) : WizardPage(parent) {
     grid->addWidget(output_, 4, 0);
     grid->addWidget(browseOutput_, 4, 1);
     grid->addWidget(outputFolder_, 4, 2);
-    auto* exportRow = new QHBoxLayout;
+    // One widget for the row, so that the hidden row leaves the grid as it is.
+    exportRow_ = new QWidget;
+    auto* exportRow = new QHBoxLayout(exportRow_);
+    exportRow->setContentsMargins(0, 0, 0, 0);
     exportRow->addWidget(exportToLabel_);
     exportRow->addWidget(exportTo_, 1);
-    grid->addLayout(exportRow, 5, 0);
+    grid->addWidget(exportRow_, 5, 0);
     grid->setRowMinimumHeight(6, 8);
     grid->addWidget(keepDate_, 7, 0);
-    grid->addWidget(clearHistory_, 7, 1, 1, 2);
+    grid->addWidget(clearHistory_, 7, 1, 1, 2, Qt::AlignRight);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
@@ -268,8 +273,7 @@ void FilePage::ClearHistoryAsked() {
 
 void FilePage::ShowFolderMode(bool on) {
     outputFolder_->setVisible(on);
-    exportTo_->setVisible(on);
-    exportToLabel_->setVisible(on);
+    exportRow_->setVisible(on);
     if (on) {
         settings.folderMode = 1;
     } else if (settings.folderMode) {

@@ -45,6 +45,7 @@ class FilePage : public WizardPage {
     QPushButton* outputFolder_;  // c109
     QComboBox* exportTo_;        // c110
     QLabel* exportToLabel_;      // c111
+    QWidget* exportRow_;         // the two above, shown in folder mode
     QCheckBox* keepDate_;        // c123
     // The name the Save dialog gave with its type (the type holds while the box shows it).
     QString savedOutput_;

@@ -84,7 +84,7 @@ SheetPage::SheetPage(QWidget* parent) : WizardPage(parent) {
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
     grid_->horizontalHeader()->setHighlightSections(false);
-    grid_->setMinimumHeight(120);
+    grid_->setMinimumHeight(160);
 
     columns_ = Button(tr("C&olumns..."), "c104");
     filter_ = Button(tr("&Filter..."), "c107");

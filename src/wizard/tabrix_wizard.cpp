@@ -57,6 +57,9 @@ TabrixWizard::TabrixWizard(WizardDialogs& dialogs, QWidget* parent)
     setPage(kHtmlOptionsPageId, new HtmlOptionsPage);
     setStartId(kFilePageId);
 
+    // Room for the sheet page's preview grid from the start.
+    resize(820, 580);
+
     connect(this, &QWizard::currentIdChanged, this, &TabrixWizard::PageChanged);
     connect(this, &QWizard::helpRequested, this, &TabrixWizard::ShowHelp);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
