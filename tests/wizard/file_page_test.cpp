@@ -10,6 +10,7 @@
 
 #include "foundation/conversion_settings.h"
 #include "foundation/output_format.h"
+#include "foundation/static_setup.h"
 #include "registry/registry_settings.h"
 #include "source/source_table.h"
 #include "support/file_text.h"
@@ -254,6 +255,41 @@ class FilePageTest : public QObject {
         sources->setCurrentIndex(1);
         Q_EMIT sources->activated(1);
         QCOMPARE(outputs->currentText(), QStringLiteral("/b.dbf"));
+    }
+
+    // The pair of a conversion is saved at exit and leads both lists at the next start.
+    void theLastPairEntersTheHistoryAtTheNextStart() {
+        StoreHistory({{"/a.xls", "/a.csv"}});
+        const std::string source = state->Copy("wizard/three.xlsx");
+        {
+            ShownWizard w;
+            w.SetSource(QString::fromStdString(source));
+            w.SetOutput(Path("out.csv"));
+            w.Next();
+            QCOMPARE(w.wizard.currentId(), int(kSheetPageId));
+        }
+        SaveRegistrySettings();
+        const std::string saved = ReadWhole(state->Registry());
+        QVERIFY(saved.find("\"LASTSRC\"=\"" + source + "\"") != std::string::npos);
+        QVERIFY(saved.find("\"LASTEXPORT\"=\"" + Path("out.csv").toStdString() + "\"") !=
+                std::string::npos);
+
+        // The next start of the program.
+        settings.sourceTables.Clear();
+        FreeRecentTexts(settings.recentSources);
+        FreeRecentTexts(settings.recentExports);
+        CloseRegistryKey();
+        LoadRegistrySettings();
+        UpdateHistory();
+        ShownWizard w;
+        auto* sources = w.Find<QComboBox>(kFilePageId, "c101");
+        auto* outputs = w.Find<QComboBox>(kFilePageId, "c103");
+        QCOMPARE(sources->count(), 2);
+        QCOMPARE(sources->itemText(0), QString::fromStdString(source));
+        QCOMPARE(outputs->itemText(0), Path("out.csv"));
+        QCOMPARE(sources->itemText(1), QStringLiteral("/a.xls"));
+        QVERIFY(ReadWhole(state->Registry()).find("\"RECENTS\"=hex:02,00,00,00") !=
+                std::string::npos);
     }
 
     void clearHistory_data() {
