@@ -1,6 +1,7 @@
 // The help page that Help and F1 open: it holds the sections the pages link to and names every
 // option of the command line.
 #include <QTest>
+#include <QUrl>
 #include <string>
 
 #include "cli/option_table.h"
@@ -42,6 +43,17 @@ class HelpPageTest : public QObject {
             const std::string anchor = "id=\"" + section.toStdString() + "\"";
             QVERIFY2(page.find(anchor) != std::string::npos, anchor.c_str());
         }
+    }
+
+    // Help hands the page's address with the section to the desktop's opener.
+    void helpOpensTheInstalledPageAtTheSection() {
+        WizardState state;
+        const QString path = HelpPagePath();
+        QVERIFY(!path.isEmpty());
+        QtWizardDialogs dialogs;
+        dialogs.OpenHelp(nullptr, QStringLiteral("sheet-page"));
+        QCOMPARE(QString::fromStdString(state.Opened()).trimmed(),
+                 QUrl::fromLocalFile(path).toString() + QStringLiteral("#sheet-page"));
     }
 
     void everyOptionIsDescribed() {
