@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "books/book_writer.h"
 #include "dbase/dbf_writer.h"
 #include "foundation/text_functions.h"
 #include "text/text_writer.h"
@@ -41,14 +42,15 @@ std::vector<FormatRow>& Rows() {
          .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
          .leavesCommaDelimiter = false},
         {.engine = kEngineXls, .name = "XLS", .codes = {{9, ".xls", "Excel files (*.xls)"}},
-         .otherExtensions = {}, .create = nullptr, .text = false, .byteOrderMark = false,
-         .measure = Measuring::kNever, .book = true, .opensOwnFiles = true, .sideFiles = {},
-         .testsDuplicates = false, .writesRows = true, .laysRowsAlone = false,
+         .otherExtensions = {}, .create = CreateBookWriter, .text = false,
+         .byteOrderMark = false, .measure = Measuring::kNever, .book = true,
+         .opensOwnFiles = true, .sideFiles = {}, .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
          .leavesCommaDelimiter = false},
         {.engine = kEngineXlsx, .name = "XLSX",
          .codes = {{10, ".xlsx", "Excel 2007-2024 files (*.xlsx)"}}, .otherExtensions = {},
-         .create = nullptr, .text = false, .byteOrderMark = false, .measure = Measuring::kNever,
-         .book = true, .opensOwnFiles = true, .sideFiles = {".xls"}, .testsDuplicates = false,
+         .create = CreateBookWriter, .text = false, .byteOrderMark = false,
+         .measure = Measuring::kNever, .book = true, .opensOwnFiles = true, .sideFiles = {},
+         .testsDuplicates = true,
          .writesRows = true, .laysRowsAlone = false, .leavesCommaDelimiter = false},
         {.engine = kEngineCsv, .name = "CSV", .codes = {{11, ".csv", "CSV files (*.csv)"}},
          .otherExtensions = {}, .create = CreateTextWriter, .text = true, .byteOrderMark = true,
