@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "platform/output_file.h"
@@ -36,12 +37,22 @@ class XlsxNewSheet final : public NewSheet {
     int WriteNum(int row, int col, double value, const Format* format) override;
     int SetCol(int first, int last, double width, bool hidden) override;
 
+    // Hands the column settings to the library as disjoint ranges (it writes overlapping
+    // ranges as given, which Excel repairs). Returns 1, or 0 with the book's error set.
+    int PutColumns();
+
   private:
+    struct Column {
+        double width;
+        bool hidden;
+        bool operator==(const Column&) const = default;
+    };
     int Place(int row, int col);
 
     XlsxNewBookImpl* book_;
     lxw_worksheet* sheet_;
     std::string name_;
+    std::map<int, Column> columns_;
     int lastRow_ = -1;
     int lastCol_ = -1;
 };
@@ -156,12 +167,27 @@ int XlsxNewSheet::SetCol(int first, int last, double width, bool hidden) {
                              " lie outside the 16,384 columns of an .xlsx sheet");
     if (!(width >= 0 && width <= 255))
         return book_->Refuse("a column width must lie between 0 and 255 characters");
-    lxw_row_col_options options = {};
-    options.hidden = hidden ? 1 : 0;
-    const lxw_error error = worksheet_set_column_opt(sheet_, static_cast<lxw_col_t>(first),
-                                                     static_cast<lxw_col_t>(last),
-                                                     LibraryColumnWidth(width), nullptr, &options);
-    return error == LXW_NO_ERROR ? 1 : book_->Refuse(LibraryError(error));
+    for (int c = first; c <= last; ++c)
+        columns_[c] = {width, hidden};
+    return 1;
+}
+
+int XlsxNewSheet::PutColumns() {
+    for (auto it = columns_.begin(); it != columns_.end();) {
+        const int first = it->first;
+        const Column column = it->second;
+        int last = first;
+        for (++it; it != columns_.end() && it->first == last + 1 && it->second == column; ++it)
+            ++last;
+        lxw_row_col_options options = {};
+        options.hidden = column.hidden ? 1 : 0;
+        const lxw_error error = worksheet_set_column_opt(
+            sheet_, static_cast<lxw_col_t>(first), static_cast<lxw_col_t>(last),
+            LibraryColumnWidth(column.width), nullptr, &options);
+        if (error != LXW_NO_ERROR)
+            return book_->Refuse(LibraryError(error));
+    }
+    return 1;
 }
 
 NewSheet* XlsxNewBookImpl::AddSheet(const std::string& name) {
@@ -241,6 +267,9 @@ int XlsxNewBookImpl::Save(OutputFile& file) {
         return Refuse("the book is already saved");
     if (sheets_.empty())
         return Refuse("a book needs at least one sheet");
+    for (const auto& sheet : sheets_)
+        if (!sheet->PutColumns())
+            return 0;
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;
     const lxw_error closed = workbook_close(workbook);  // frees the workbook as well
