@@ -25,7 +25,11 @@ std::string Command(const std::string& path, const char* extra) {
 }  // namespace
 
 bool OracleAvailable(const std::string& path) {
-    const int status = std::system((Command(path, " --check") + " >/dev/null 2>&1").c_str());
+    // The module alone is asked, so that a fault of the dump script fails the test.
+    const bool xls = path.size() >= 4 && path.compare(path.size() - 4, 4, ".xls") == 0;
+    const std::string command = std::string("/usr/bin/python3 -c 'import ") +
+                                (xls ? "xlrd" : "openpyxl") + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -56,11 +56,10 @@ def dump_xlsx(path):
 
 def main():
     path = sys.argv[1]
-    if sys.argv[2:] == ["--check"]:
-        __import__("xlrd" if path.lower().endswith(".xls") else "openpyxl")
-        return
     try:
-(dump_xls if path.lower().endswith(".xls") else dump_xlsx)(path) except Exception as error
-    : #the test shows what the reader said print("error:", error)
+        (dump_xls if path.lower().endswith(".xls") else dump_xlsx)(path)
+    except Exception as error:  # the test shows what the reader said
+        print("error:", error)
 
-          main()
+
+main()
