@@ -163,6 +163,14 @@ TEST_P(BothKindsTest, TwoWorkbooksOfABatchGiveTwoBooks) {
     EXPECT_EQ(second->GetSheet(0)->Name(), "East");
     EXPECT_EQ(second->GetSheet(1)->Name(), "Central");
 
+    // A pattern into one output collects the sheets of every match in one book.
+    r = Run({"in/*.xlsx", std::string("one") + GetParam(), "/LOG:log.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto one = Load(std::string("one") + GetParam());
+    ASSERT_EQ(one->SheetCount(), 5);
+    EXPECT_EQ(one->GetSheet(0)->Name(), "East");  // second.xlsx comes first in byte order
+    EXPECT_EQ(one->GetSheet(4)->Name(), "West");
+
     r = Run({"in/second.xlsx", std::string("apart/s") + GetParam(), "/SHEETS2BOOKS"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> books;
@@ -343,6 +351,39 @@ TEST(SplitNameTest, NamesOfTheParts) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitPartName(c.path, 2, c.kind), c.part2) << c.path;
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// Sheet names a book cannot take are made usable, and repeated ones numbered.
+TEST(SheetNameTest, UsableNames) {
+    std::string error;
+    auto book = NewBook::Create(BookKind::kXls, &error);
+    ASSERT_TRUE(book) << error;
+    const std::vector<std::string> taken = {"North", std::string(31, 'n')};
+    struct Case {
+        std::string wanted;
+        std::string usable;
+    };
+    const std::vector<Case> cases = {
+        {"South", "South"},
+        {"north", "north (2)"},
+        {"Q1/Q2", "Q1_Q2"},
+        {"a[1]:*?\\", "a_1_____"},
+        {"'quoted'", "_quoted_"},
+        {"", "Sheet1"},
+        {std::string(40, 'x'), std::string(31, 'x')},
+        {std::string(31, 'N'), std::string(27, 'N') + " (2)"},
+        {"Ünïcödé " + std::string(30, 'u'), "Ünïcödé " + std::string(23, 'u')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UsableSheetName(*book, taken, c.wanted), c.usable) << c.wanted;
+        EXPECT_TRUE(SheetNameFault(BookKind::kXls, c.usable).empty()) << c.usable;
+    }
 }
 
 }  // namespace
