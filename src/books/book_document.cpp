@@ -3,6 +3,7 @@
 #include "foundation/text_functions.h"
 #include "platform/output_file.h"
 #include "platform/utf8.h"
+#include "platform/worker_threads.h"
 
 namespace tabrix {
 
@@ -68,29 +69,72 @@ std::string UsableSheetName(const NewBook& book, const std::vector<std::string>&
 
 int BookDocument::StartBook(std::string* error) {
     sheetNames_.clear();
+    worker_.reset();
     book_ = NewBook::Create(kind_, error);
-    return book_ ? 1 : 0;
+    if (!book_)
+        return 0;
+    // The .xls writer is cheap beside the reading; .xlsx rows cost XML and compression.
+    if (kind_ == BookKind::kXlsx && WorkerThreadCount() > 1)
+        worker_ = std::make_unique<BookWorker>(std::move(book_));
+    return 1;
+}
+
+NewBook* BookDocument::Book() {
+    if (worker_)
+        return &worker_->Book();
+    return book_.get();
+}
+
+int BookDocument::WriteStr(NewSheet* sheet, int row, int col, std::string_view text) {
+    if (worker_) {
+        worker_->WriteStr(sheet, row, col, text, nullptr);
+        return 1;
+    }
+    return sheet->WriteStr(row, col, text);
+}
+
+int BookDocument::WriteNum(NewSheet* sheet, int row, int col, double value, const Format* format) {
+    if (worker_) {
+        worker_->WriteNum(sheet, row, col, value, format);
+        return 1;
+    }
+    return sheet->WriteNum(row, col, value, format);
+}
+
+std::unique_ptr<BookWorker> BookDocument::SaveInBackground(OutputFile& file, int* result,
+                                                           std::string* error) {
+    sheetNames_.clear();
+    if (worker_) {
+        worker_->SaveInto(file);
+        *result = 1;
+        return std::move(worker_);
+    }
+    if (!book_) {
+        *error = "the book was not started";
+        *result = 0;
+        return nullptr;
+    }
+    *result = book_->Save(file);
+    if (!*result)
+        *error = book_->ErrorMessage();
+    book_.reset();
+    return nullptr;
 }
 
 int BookDocument::SaveInto(OutputFile& file, std::string* error) {
-    if (!book_) {
-        *error = "the book was not started";
-        return 0;
-    }
-    const int saved = book_->Save(file);
-    if (!saved)
-        *error = book_->ErrorMessage();
-    book_.reset();
-    sheetNames_.clear();
-    return saved;
+    int result = 0;
+    std::unique_ptr<BookWorker> worker = SaveInBackground(file, &result, error);
+    if (worker)
+        result = worker->Wait(error);
+    return result;
 }
 
 int BookDocument::Finish(std::string* error) {
-    if (!book_)
+    if (!HasBook())
         return 1;
     OutputFile file;
     if (!file.Open(Path(), OutputFile::Mode::kReplace, error)) {
-        book_.reset();
+        Abandon();
         return 0;
     }
     if (!SaveInto(file, error)) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "books/book_worker.h"
 #include "contract/output_documents.h"
 #include "spreadsheet/book.h"
 
@@ -33,13 +34,24 @@ class BookDocument : public OutputDocument {
     BookDocument(std::string path, BookKind kind) : OutputDocument(std::move(path)), kind_(kind) {}
 
     BookKind Kind() const { return kind_; }
-    // The book being filled; null until the first run starts one, and after it was saved.
-    NewBook* Book() { return book_.get(); }
-    // Starts a new, empty book (the previous one, if any, is dropped). Returns 1, or 0 with
-    // *error set.
+    // Starts a new, empty book (the previous one, if any, is dropped). An .xlsx book is made
+    // on a worker thread of its own when the process may use more than one. Returns 1, or 0
+    // with *error set.
     int StartBook(std::string* error);
+    bool HasBook() const { return book_ || worker_; }
+    // The book being filled, for calls on this thread (queued writes done first); null when
+    // none was started or it was saved.
+    NewBook* Book();
+    // Cell writes: made at once, or queued for the worker (then 1; a refusal is reported by
+    // the save).
+    int WriteStr(NewSheet* sheet, int row, int col, std::string_view text);
+    int WriteNum(NewSheet* sheet, int row, int col, double value, const Format* format);
     // Saves the book into `file` and releases it. Returns 1, or 0 with *error set.
     int SaveInto(OutputFile& file, std::string* error);
+    // Starts saving the book into `file` and releases it here: returns the worker that saves
+    // it (its Wait gives the result), or null when the save was made at once (then *result
+    // and *error tell how it went).
+    std::unique_ptr<BookWorker> SaveInBackground(OutputFile& file, int* result, std::string* error);
     // The names of the sheets in the current book.
     std::vector<std::string>& SheetNames() { return sheetNames_; }
 
@@ -50,11 +62,15 @@ class BookDocument : public OutputDocument {
     void SetTimes(const std::timespec& times) { times_ = times; }
     // Saves the book at its path (a temporary file beside it, renamed on success).
     int Finish(std::string* error) override;
-    void Abandon() override { book_.reset(); }
+    void Abandon() override {
+        worker_.reset();
+        book_.reset();
+    }
 
   private:
     BookKind kind_;
-    std::unique_ptr<NewBook> book_;
+    std::unique_ptr<NewBook> book_;       // a book written on this thread
+    std::unique_ptr<BookWorker> worker_;  // or one written by a worker
     std::vector<std::string> sheetNames_;
     int splitNumber_ = 1;
     std::optional<std::timespec> times_;

@@ -8,6 +8,7 @@
 #include "foundation/conversion_settings.h"
 #include "platform/messages.h"
 #include "platform/utf8.h"
+#include "platform/worker_threads.h"
 #include "source/cell_text.h"
 
 namespace tabrix {
@@ -45,7 +46,10 @@ std::string CellName(std::int32_t row, std::int32_t column) {
 
 }  // namespace
 
-BookWriter::~BookWriter() = default;
+BookWriter::~BookWriter() {
+    std::string ignored;
+    WaitForParts(&ignored);  // no saving thread outlives the writer
+}
 
 void BookWriter::Warn(const RunState& run, const std::string& text) {
     if (settings.logFile)
@@ -87,7 +91,7 @@ int BookWriter::Head(RunState& run, std::string* error) {
         else
             owned_ = std::move(document);
     }
-    if (!document_->Book() && !document_->StartBook(error))
+    if (!document_->HasBook() && !document_->StartBook(error))
         return 0;
     header_ = settings.workbookHeaderRow ? 1 : 0;
     columnLimit_ = LimitsOf(kind_).cols;
@@ -165,12 +169,36 @@ int BookWriter::Split(RunState& run, std::string* error) {
     OutputFile* file = run.files->Open(part, false, error);
     if (!file)
         return 0;
-    if (!document_->SaveInto(*file, error))
+    // Parts saving beside the run stay within the process's thread count.
+    const std::size_t most = std::max(1u, WorkerThreadCount() - 1);
+    while (pending_.size() >= most) {
+        const int saved = pending_.front()->Wait(error);
+        pending_.erase(pending_.begin());
+        if (!saved)
+            return 0;
+    }
+    int saved = 0;
+    if (auto worker = document_->SaveInBackground(*file, &saved, error))
+        pending_.push_back(std::move(worker));
+    else if (!saved)
         return 0;
     if (!document_->StartBook(error))
         return 0;
     splitOffset_ += kRowsPerSplit;
     return StartSheet(run, error);
+}
+
+int BookWriter::WaitForParts(std::string* error) {
+    int all = 1;
+    for (auto& worker : pending_) {
+        std::string failure;
+        if (!worker->Wait(&failure) && all) {
+            all = 0;
+            *error = failure;
+        }
+    }
+    pending_.clear();
+    return all;
 }
 
 void BookWriter::RowStart(RunState& run) {
@@ -209,7 +237,9 @@ void BookWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, st
         const Format* format = nullptr;
         const double value = sheet->ReadNum(row, column, &format);
         if (std::isfinite(value)) {
-            sheet_->WriteNum(r, c, value, OutputFormat(*source.book, format));
+            const Format* output = OutputFormat(*source.book, format);
+            if (!document_->WriteNum(sheet_, r, c, value, output) && cellFaults_++ == 0)
+                Warn(run, CellName(row, column) + ": " + document_->Book()->ErrorMessage());
             return;
         }
     }
@@ -223,11 +253,13 @@ void BookWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, st
         Warn(run, CellName(row, column) + ": the text is longer than a cell holds; its first " +
                       std::to_string(limit) + " characters are written");
     }
-    if (!sheet_->WriteStr(r, c, text) && cellFaults_++ == 0)
+    if (!document_->WriteStr(sheet_, r, c, text) && cellFaults_++ == 0)
         Warn(run, CellName(row, column) + ": " + document_->Book()->ErrorMessage());
 }
 
 int BookWriter::Tail(RunState& run, std::string* error) {
+    if (!WaitForParts(error))
+        return 0;
     if (!splitError_.empty()) {
         *error = splitError_;
         return 0;

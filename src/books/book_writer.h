@@ -43,8 +43,11 @@ class BookWriter : public FormatWriter {
   private:
     // Adds the run's sheet to the current book, with the header row and the column layout.
     int StartSheet(RunState& run, std::string* error);
-    // Saves the full book as the next split part and starts a further one.
+    // Saves the full book as the next split part (in the background when the book has a
+    // worker) and starts a further one.
     int Split(RunState& run, std::string* error);
+    // Waits for every part still being saved. Returns 1, or 0 with *error set.
+    int WaitForParts(std::string* error);
     // The output book's format equal to the source cell's, or null for General.
     const Format* OutputFormat(const Book& sourceBook, const Format* source);
     void Warn(const RunState& run, const std::string& text);
@@ -62,6 +65,7 @@ class BookWriter : public FormatWriter {
     bool rowsPastLimit_ = false;
     int cellFaults_ = 0;
     std::string splitError_;
+    std::vector<std::unique_ptr<BookWorker>> pending_;  // split parts being saved
 };
 
 std::unique_ptr<FormatWriter> CreateBookWriter(int outputFormat);

@@ -84,7 +84,9 @@ class BookOutputTest : public ::testing::Test {
     // A workbook of `rows` data rows below a header (Name, Number); rows listed in `empty` are
     // left empty. Written with the library the program writes with; the checks of what the
     // program makes of it use the oracle.
-    void MakeLongSheet(const std::string& name, int rows, const std::vector<int>& empty = {}) {
+    // With `second`, a sheet Short of three rows follows.
+    void MakeLongSheet(const std::string& name, int rows, const std::vector<int>& empty = {},
+                       bool second = false) {
         std::string error;
         auto book = NewBook::Create(BookKind::kXlsx, &error);
         ASSERT_TRUE(book) << error;
@@ -98,6 +100,11 @@ class BookOutputTest : public ::testing::Test {
             ++n;
             sheet->WriteStr(r, 0, "row " + std::to_string(n));
             sheet->WriteNum(r, 1, n);
+        }
+        if (second) {
+            NewSheet* other = book->AddSheet("Short");
+            for (int r = 0; r < 3; ++r)
+                other->WriteStr(r, 0, "short " + std::to_string(r));
         }
         OutputFile file;
         ASSERT_TRUE(file.Open((folder / name).string(), OutputFile::Mode::kReplace, &error));
@@ -318,6 +325,23 @@ TEST_F(BookOutputTest, XlsxPartsAndSkippedRowsAtTheSplit) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fs::exists(folder / "f_1.xls"));
     EXPECT_EQ(Load("f.xls")->GetSheet(0)->LastRow(), 65536);
+}
+
+// A sheet of a shared .xls book splits too (an .xls sheet holds no more): the part holds the
+// sheets so far, the book at the output path the rest of the long sheet and the sheets after it.
+TEST_F(BookOutputTest, ASharedXlsBookSplitsAtTheRowLimit) {
+    MakeLongSheet("two.xlsx", 65540, {}, true);
+    const ProgramResult r = Run({"two.xlsx", "s.xls"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto part = Load("s_1.xls");
+    ASSERT_EQ(part->SheetCount(), 1);
+    EXPECT_EQ(part->GetSheet(0)->LastRow(), 65536);
+    auto rest = Load("s.xls");
+    ASSERT_EQ(rest->SheetCount(), 2);
+    EXPECT_EQ(rest->GetSheet(0)->Name(), "Long");
+    EXPECT_EQ(rest->GetSheet(0)->LastRow(), 6);
+    EXPECT_EQ(rest->GetSheet(0)->ReadNum(1, 1), 65536);
+    EXPECT_EQ(rest->GetSheet(1)->Name(), "Short");
 }
 
 // A split part that cannot be written fails the run, and every target keeps what it held.
