@@ -58,8 +58,9 @@ class NewBookTest : public ::testing::TestWithParam<BookKind> {
 
 // Texts of every width: Latin-1 stored narrow, others as UTF-16, a character past the basic
 // plane as a surrogate pair.
-const std::vector<std::string> kTexts = {"plain", "Müller & Söhne", "日本語のテキスト",
-                                         "smile 😀 end", std::string(300, 'x')};
+const std::vector<std::string> kTexts = {
+    "plain",       "Müller & Söhne",      "日本語のテキスト",
+    "smile 😀 end", std::string(300, 'x'), "tab\tbell\x07 <&> _x0041_ _x12_"};
 
 TEST_P(NewBookTest, CellsFormatsAndColumnsReadBack) {
     auto book = Make();

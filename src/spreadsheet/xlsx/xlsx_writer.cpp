@@ -5,6 +5,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -106,6 +107,24 @@ class XlsxNewBookImpl final : public NewBook {
     std::string error_;
 };
 
+// The text with every literal "_xHHHH_" kept literal: readers decode that form as the escape
+// of a character (the library writes control characters so), unless its underscore is
+// escaped itself as "_x005F".
+std::string KeepEscapesLiteral(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_' &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 3])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 4])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 5])))
+            out += "_x005F";
+        out += text[i];
+    }
+    return out;
+}
+
 std::string LibraryError(lxw_error error) {
     const char* text = lxw_strerror(error);
     return text ? text : "error " + std::to_string(static_cast<int>(error));
@@ -139,7 +158,9 @@ int XlsxNewSheet::WriteStr(int row, int col, std::string_view text, const Format
                              " characters is longer than an .xlsx cell holds (32,767)");
     if (!Place(row, col))
         return 0;
-    const std::string copy(text);  // the library wants a NUL-terminated text
+    // The library wants a NUL-terminated text.
+    const std::string copy =
+        text.find("_x") == std::string_view::npos ? std::string(text) : KeepEscapesLiteral(text);
     const lxw_error error = worksheet_write_string(
         sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), copy.c_str(), library);
     return error == LXW_NO_ERROR ? 1 : book_->Refuse(LibraryError(error));
