@@ -7,7 +7,8 @@ instead (Gnumeric's ssconvert and LibreOffice, from Debian), on the same generat
 Cases: the 200,000 x 12 sheet of bench/read/big.xlsx into .xlsx, and a 65,000 x 12 sheet of the
 same kind into .xls (one book, no split). Prints each tool's median wall time, its peak memory
 (max RSS of the process tree it started) and its ratio to tbrx, and checks that every tool's
-book opens (xlrd / openpyxl) with the sheet's rows. Inputs are generated on first use (not
+books open (xlrd / openpyxl) with the sheet's rows (tbrx's .xlsx output of 200,000 rows is
+four books: three parts of 65,535 rows and the rest). Inputs are generated on first use (not
 committed): bench/read/big.xlsx by bench/read/make_xlsx.py, bench/books/big65k.xlsx by the
 same script with 65,000 rows.
 """
@@ -76,6 +77,21 @@ def rows_of(path):
     return done.stdout.strip() if done.returncode == 0 else "unreadable"
 
 
+def total_rows(out):
+    """Data rows over the book and its split parts (out_1.ext, ...), header rows left out,
+    with the number of books."""
+    stem, extension = os.path.splitext(out)
+    books = [out] + sorted(stem + "_%d%s" % (n, extension) for n in range(1, 100)
+                           if os.path.exists(stem + "_%d%s" % (n, extension)))
+    if not os.path.exists(out):
+        return "no book"
+    counts = [rows_of(book) for book in books]
+    if any(not c.isdigit() for c in counts):
+        return "unreadable"
+    return "%d data rows in %d book%s" % (sum(int(c) - 1 for c in counts), len(books),
+                                         "" if len(books) == 1 else "s")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=3)
@@ -107,11 +123,11 @@ def main():
                     codes.append(code)
                 wall = statistics.median(walls)
                 results[name] = (wall, max(peaks))
-                rows = rows_of(out) if os.path.exists(out) else "no book"
+                rows = total_rows(out)
                 base = results.get("tbrx")
                 ratio = (" %6.1fx tbrx" % (wall / base[0]) if base and name != "tbrx" else "")
                 note = "" if max(codes) == 0 else "  failed (exit %d)" % max(codes)
-                print("  %-12s %8.2f s %8.0f MB  %s rows%s%s" % (name, wall, max(peaks), rows,
+                print("  %-12s %8.2f s %8.0f MB  %s%s%s" % (name, wall, max(peaks), rows,
                                                                 ratio, note))
                 sys.stdout.flush()
 
