@@ -228,6 +228,33 @@ TEST_P(BothKindsTest, ColumnsTakeTheLayoutOfTheColumnTheyShow) {
         EXPECT_TRUE(Contains(dump, line)) << line << dump;
 }
 
+// Types F, N, O and Y are written as numbers with the source format, every other type as the
+// cell's text.
+TEST_F(BookOutputTest, TypeLettersDecideNumbersOrTexts) {
+    const struct {
+        char type;
+        bool number;
+    } cases[] = {{'F', true},  {'N', true},  {'O', true},  {'Y', true}, {'I', false},
+                 {'C', false}, {'D', false}, {'L', false}, {'M', false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string out = std::string("t") + c.type + ".xls";
+        const ProgramResult r =
+            Run({"layout.xlsx", out, std::string("/TYPES:Price:") + c.type + "10"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto book = Load(out);
+        const Sheet& sheet = *book->GetSheet(0);
+        ASSERT_EQ(sheet.CellType(2, 2), c.number ? kCellNumber : kCellString);
+        if (c.number) {
+            const Format* format = nullptr;
+            EXPECT_EQ(sheet.ReadNum(2, 2, &format), 1234.5);
+            EXPECT_STREQ(book->CustomNumFormat(format->numFormatId), "\"$\"#,##0.00");
+        } else {
+            EXPECT_STREQ(sheet.ReadStr(2, 2), "1234.5");
+        }
+    }
+}
+
 // /SKIPDUPS applies to books as to every other output; /nowritehdr leaves the header out.
 TEST_P(BothKindsTest, SkipDupsAndNoHeader) {
     const std::string out = std::string("d") + GetParam();
