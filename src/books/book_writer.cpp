@@ -15,6 +15,9 @@ namespace tabrix {
 
 namespace {
 
+// 1 January 1904 in the 1900 date system.
+constexpr double kDays1900To1904 = 1462;
+
 bool WrittenAsNumber(char type) {
     return type == 'F' || type == 'N' || type == 'O' || type == 'Y';
 }
@@ -235,7 +238,11 @@ void BookWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, st
     if (WrittenAsNumber(type) && sheet && source.book &&
         sheet->CellType(row, column) == kCellNumber) {
         const Format* format = nullptr;
-        const double value = sheet->ReadNum(row, column, &format);
+        double value = sheet->ReadNum(row, column, &format);
+        // New books count dates from 1900: a date of a 1904 book keeps its day.
+        if (source.book->Date1904() && format &&
+            IsDateFormat(format->numFormatId, source.book->CustomNumFormat(format->numFormatId)))
+            value += kDays1900To1904;
         if (std::isfinite(value)) {
             const Format* output = OutputFormat(*source.book, format);
             if (!document_->WriteNum(sheet_, r, c, value, output) && cellFaults_++ == 0)

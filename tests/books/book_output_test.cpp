@@ -255,6 +255,21 @@ TEST_F(BookOutputTest, TypeLettersDecideNumbersOrTexts) {
     }
 }
 
+// New books count dates from 1900: a date number of a 1904 book keeps its day, other numbers
+// stay as they are.
+TEST_F(BookOutputTest, DatesOfA1904BookKeepTheirDay) {
+    fs::copy_file(fs::path(TABRIX_FIXTURES) / "xlsx_openpyxl_1904.xlsx", folder / "mac.xlsx");
+    const ProgramResult r =
+        Run({"mac.xlsx", "mac.xls", "/sheetnum:1", "/nosheetname", "/nohdr", "/TYPES:Field1:N10"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto book = Load("mac.xls");
+    ASSERT_FALSE(book->Date1904());
+    const Sheet& sheet = *book->GetSheet(0);
+    EXPECT_EQ(sheet.ReadNum(2, 0), 43904 + 1462);  // 15 March 2024
+    EXPECT_TRUE(sheet.IsDate(2, 0));
+    EXPECT_EQ(sheet.ReadNum(4, 0), 45366.5);  // General: no date
+}
+
 // /SKIPDUPS applies to books as to every other output; /nowritehdr leaves the header out.
 TEST_P(BothKindsTest, SkipDupsAndNoHeader) {
     const std::string out = std::string("d") + GetParam();
