@@ -73,8 +73,9 @@ int BookDocument::StartBook(std::string* error) {
     book_ = NewBook::Create(kind_, error);
     if (!book_)
         return 0;
-    // The .xls writer is cheap beside the reading; .xlsx rows cost XML and compression.
-    if (kind_ == BookKind::kXlsx && WorkerThreadCount() > 1)
+    // Writing a book (for .xlsx the XML of its rows and their compression) runs beside the
+    // reading of the source.
+    if (WorkerThreadCount() > 1)
         worker_ = std::make_unique<BookWorker>(std::move(book_));
     return 1;
 }

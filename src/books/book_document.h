@@ -34,9 +34,9 @@ class BookDocument : public OutputDocument {
     BookDocument(std::string path, BookKind kind) : OutputDocument(std::move(path)), kind_(kind) {}
 
     BookKind Kind() const { return kind_; }
-    // Starts a new, empty book (the previous one, if any, is dropped). An .xlsx book is made
-    // on a worker thread of its own when the process may use more than one. Returns 1, or 0
-    // with *error set.
+    // Starts a new, empty book (the previous one, if any, is dropped), written by a worker
+    // thread of its own when the process may use more than one. Returns 1, or 0 with *error
+    // set.
     int StartBook(std::string* error);
     bool HasBook() const { return book_ || worker_; }
     // The book being filled, for calls on this thread (queued writes done first); null when
