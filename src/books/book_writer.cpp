@@ -255,7 +255,7 @@ void BookWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, st
     if (text.empty())
         return;  // an empty cell stays empty
     const std::size_t limit = LimitsOf(kind_).stringUnits;
-    if (Utf16Units(text) > limit) {
+    if (text.size() > limit && Utf16Units(text) > limit) {  // units never exceed bytes
         CutToUnits(text, limit);
         Warn(run, CellName(row, column) + ": the text is longer than a cell holds; its first " +
                       std::to_string(limit) + " characters are written");

@@ -150,9 +150,10 @@ int XlsxNewSheet::WriteStr(int row, int col, std::string_view text, const Format
     lxw_format* library = book_->LibraryFormat(format, &ok);
     if (!ok)
         return 0;
-    std::size_t units = 0;
-    for (std::size_t pos = 0; pos < text.size();)
-        units += DecodeUtf8(text, pos) >= 0x10000 ? 2 : 1;
+    std::size_t units = 0;  // UTF-16 units: never more than the UTF-8 bytes
+    if (text.size() > LimitsOf(BookKind::kXlsx).stringUnits)
+        for (std::size_t pos = 0; pos < text.size();)
+            units += DecodeUtf8(text, pos) >= 0x10000 ? 2 : 1;
     if (units > LimitsOf(BookKind::kXlsx).stringUnits)
         return book_->Refuse("a text of " + std::to_string(units) +
                              " characters is longer than an .xlsx cell holds (32,767)");
