@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "books/book_writer.h"
 #include "dbase/dbf_writer.h"
 #include "foundation/text_functions.h"
+#include "sql/sql_writer.h"
 #include "text/text_writer.h"
 
 namespace tabrix {
@@ -32,23 +34,25 @@ std::vector<FormatRow>& Rows() {
          .leavesCommaDelimiter = false},
         {.engine = kEnginePrg, .name = "PRG",
          .codes = {{7, ".prg", "Clipper, Foxpro files (*.prg)"}}, .otherExtensions = {},
-         .create = nullptr, .text = true, .byteOrderMark = false, .measure = Measuring::kAlways,
-         .book = false, .opensOwnFiles = false, .sideFiles = {}, .testsDuplicates = true,
-         .writesRows = false, .laysRowsAlone = false, .leavesCommaDelimiter = false},
+         .create = CreatePrgWriter, .text = true, .byteOrderMark = false,
+         .measure = Measuring::kNever, .book = false, .opensOwnFiles = false, .sideFiles = {},
+         .testsDuplicates = true, .writesRows = false, .laysRowsAlone = false,
+         .leavesCommaDelimiter = false},
         {.engine = kEngineXml, .name = "XML", .codes = {{8, ".xml", "XML files (*.xml)"}},
          .otherExtensions = {}, .create = nullptr, .text = true, .byteOrderMark = true,
          .measure = Measuring::kNever, .book = false, .opensOwnFiles = false, .sideFiles = {},
          .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
          .leavesCommaDelimiter = false},
         {.engine = kEngineXls, .name = "XLS", .codes = {{9, ".xls", "Excel files (*.xls)"}},
-         .otherExtensions = {}, .create = nullptr, .text = false, .byteOrderMark = false,
-         .measure = Measuring::kNever, .book = true, .opensOwnFiles = true, .sideFiles = {},
-         .testsDuplicates = false, .writesRows = true, .laysRowsAlone = false,
+         .otherExtensions = {}, .create = CreateBookWriter, .text = false,
+         .byteOrderMark = false, .measure = Measuring::kNever, .book = true,
+         .opensOwnFiles = true, .sideFiles = {}, .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
          .leavesCommaDelimiter = false},
         {.engine = kEngineXlsx, .name = "XLSX",
          .codes = {{10, ".xlsx", "Excel 2007-2024 files (*.xlsx)"}}, .otherExtensions = {},
-         .create = nullptr, .text = false, .byteOrderMark = false, .measure = Measuring::kNever,
-         .book = true, .opensOwnFiles = true, .sideFiles = {".xls"}, .testsDuplicates = false,
+         .create = CreateBookWriter, .text = false, .byteOrderMark = false,
+         .measure = Measuring::kNever, .book = true, .opensOwnFiles = true, .sideFiles = {},
+         .testsDuplicates = true,
          .writesRows = true, .laysRowsAlone = false, .leavesCommaDelimiter = false},
         {.engine = kEngineCsv, .name = "CSV", .codes = {{11, ".csv", "CSV files (*.csv)"}},
          .otherExtensions = {}, .create = CreateTextWriter, .text = true, .byteOrderMark = true,
@@ -56,9 +60,9 @@ std::vector<FormatRow>& Rows() {
          .sideFiles = {}, .testsDuplicates = true, .writesRows = true, .laysRowsAlone = true,
          .leavesCommaDelimiter = false},
         {.engine = kEngineSql, .name = "SQL", .codes = {{12, ".sql", "SQL files (*.sql)"}},
-         .otherExtensions = {}, .create = nullptr, .text = true, .byteOrderMark = true,
+         .otherExtensions = {}, .create = CreateSqlWriter, .text = true, .byteOrderMark = true,
          .measure = Measuring::kAlways, .book = false, .opensOwnFiles = false, .sideFiles = {},
-         .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
+         .testsDuplicates = true, .writesRows = true, .laysRowsAlone = true,
          .leavesCommaDelimiter = true},
         {.engine = kEngineRtf, .name = "RTF", .codes = {{13, ".rtf", "RTF files (*.rtf)"}},
          .otherExtensions = {}, .create = nullptr, .text = false, .byteOrderMark = false,
