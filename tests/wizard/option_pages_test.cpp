@@ -11,6 +11,7 @@
 #include "contract/engine_format.h"
 #include "foundation/conversion_settings.h"
 #include "foundation/output_format.h"
+#include "support/file_text.h"
 #include "wizard/color_button.h"
 #include "wizard_test_support.h"
 
@@ -175,6 +176,26 @@ class OptionPagesTest : public QObject {
             QCOMPARE(settings.insertWithColumns, 1);
             QCOMPARE(settings.lastDelimiter, delimiter == "space" ? 5 : -1);
         }
+    }
+
+    // The page's SQL choices reach the real script.
+    void sqlFromTheTextPage() {
+        ShownWizard w;
+        Open(w, "out.sql");
+        Text<QCheckBox>(w, "c109")->setChecked(true);
+        Text<QCheckBox>(w, "c115")->setChecked(true);
+        Text<QComboBox>(w, "c110")->setCurrentIndex(4);  // PostgreSQL
+        w.Finish();
+        QCOMPARE(w.dialogs.messages, QStringList());
+        const QString script = QString::fromStdString(ReadWhole(state->Folder() / "out.sql"));
+        QVERIFY2(script.contains(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive),
+                 qPrintable(script));
+        QVERIFY2(script.contains(QLatin1String("INSERT INTO"), Qt::CaseInsensitive),
+                 qPrintable(script));
+        QVERIFY2(script.contains(QLatin1String("'ann'")), qPrintable(script));
+        QVERIFY2(script.contains(QLatin1String("'bob'")), qPrintable(script));
+        QCOMPARE(settings.sqlDialect, 4);
+        QCOMPARE(settings.insertWithColumns, 1);
     }
 
     void htmlPageStartsFromTheDefaults() {
