@@ -148,7 +148,11 @@ int HtmlWriter::Head(RunState& run, std::string* /*error*/) {
     if (!settings.htmlTextColor.empty()) {
         AppendHtmlEscaped(bodyLine_, settings.htmlTextColor, true);
         bodyLine_ += "\" bgcolor=\"#";
-        AppendHtmlEscaped(bodyLine_, settings.htmlBackground, true);
+        // A lone "#" is black to a browser: a text colour alone keeps the background colour.
+        if (settings.htmlBackground.empty())
+            AppendRgb(bodyLine_, settings.htmlBackgroundRgb);
+        else
+            AppendHtmlEscaped(bodyLine_, settings.htmlBackground, true);
     } else {
         AppendRgb(bodyLine_, settings.htmlTextColorRgb);
         bodyLine_ += "\" bgcolor=\"#";

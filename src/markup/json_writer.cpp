@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "contract/output_text.h"
 #include "foundation/conversion_settings.h"
 #include "markup/markup_text.h"
 #include "source/cell_text.h"
@@ -56,11 +55,11 @@ void JsonWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, st
 
 void JsonWriter::RowEnd(RunState& run) {
     // The comma goes before every object but the first: whether another object follows is
-    // not known while rows may still be skipped.
-    row_.assign(run.records > 1 ? ",{" : "{");
-    row_ += run.line;
-    row_ += '}';
-    WriteOutputText(*run.output, row_);
+    // not known while rows may still be skipped. The text needs no encoding: it is UTF-8 with
+    // /utf8 and ASCII without.
+    run.output->Write(run.records > 1 ? ",{" : "{");
+    run.line += '}';
+    run.output->Write(run.line);
     run.line.clear();
 }
 

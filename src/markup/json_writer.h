@@ -20,7 +20,6 @@ class JsonWriter : public FormatWriter {
 
   private:
     std::string cell_;  // the cell text
-    std::string row_;   // the object as it is written
 };
 
 std::unique_ptr<FormatWriter> CreateJsonWriter(int outputFormat);
