@@ -262,6 +262,27 @@ TEST_F(MarkupOutputTest, PagesBreakBeforeWrittenMultiplesOfThePageSize) {
     EXPECT_FALSE(fs::exists(folder / "again3.htm"));
 }
 
+TEST_F(MarkupOutputTest, SortedRunsPageByVisitsAndEveryPageKeepsTheSourceTime) {
+    // Sorted by the first column, descending: the pages follow the sorted order, two rows each
+    // after the first page's one (the loop counts from the first data row).
+    settings.sortEnabled = 1;
+    settings.sortColumn = 0;
+    settings.sortAscending = 0;
+    settings.htmlPaging = 1;
+    settings.rowsPerPage = 2;
+    settings.keepDate = 1;
+    ASSERT_EQ(Convert("s.htm", kFormatHtml), 1);
+    EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"s.htm", "s1.htm", "s2.htm", "s3.htm"}));
+    const std::string first = Output("s.htm");
+    EXPECT_NE(first.find("<TR><TD>last</TD>"), std::string::npos) << first;
+    EXPECT_EQ(first.find("<TR><TD>javascript"), std::string::npos);
+    EXPECT_NE(Output("s1.htm").find("<TR><TD>javascript"), std::string::npos);
+
+    const fs::file_time_type source = fs::last_write_time(kAwkward);
+    for (const std::string& file : FilesIn(folder))
+        EXPECT_TRUE(fs::last_write_time(folder / file) == source) << file;
+}
+
 TEST_F(MarkupOutputTest, PageNamesComeFromTheFileNameAndLinksStayBesideThePage) {
     struct NameCase {
         std::string folder;  // under the test's folder
