@@ -1,14 +1,15 @@
 // Feeds arbitrary bytes to the .xls reader and reads back what it loaded. Input that starts
-// with the compound-file signature goes through the whole load; anything else is taken as the
-// workbook stream itself, so that mutations reach the records instead of breaking the
-// container almost every time.
+// with the compound-file signature, or with a BIFF2-4 BOF (a worksheet file of the older forms),
+// goes through the whole load as a file would; anything else is taken as a BIFF5-8 workbook
+// stream itself, so that mutations reach the records instead of breaking the container almost
+// every time.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 
 #include "spreadsheet/book.h"
+#include "spreadsheet/file_signature.h"
 #include "spreadsheet/stored_book.h"
 #include "spreadsheet/xls/workbook_loader.h"
 #include "spreadsheet/xls/xls_book.h"
@@ -56,9 +57,10 @@ void Walk(tabrix::Book& book) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::span<const std::uint8_t> bytes(data, size);
-    if (size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0) {
+    const tabrix::FileSignature signature = tabrix::SignatureOf(bytes);
+    if (signature == tabrix::FileSignature::kCompoundFile ||
+        signature == tabrix::FileSignature::kBiffStream) {
         auto book = tabrix::CreateXlsBook();
         if (tabrix::LoadXlsFromMemory(*book, bytes, "fuzz.xls")) {
             Walk(*book);

@@ -21,7 +21,12 @@ void OpenBatchLog(const std::string& path, bool append) {
         where = DefaultLogPath();
         CreateFolderPath(FolderOf(where));
     }
-    settings.logFile = std::fopen(where.c_str(), append ? "ab" : "wb");
+    // Every entry goes to the end in one write, also when other batches share the log.
+    const int fd = open(where.c_str(),
+                        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC), 0666);
+    settings.logFile = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+    if (fd >= 0 && !settings.logFile)
+        close(fd);
     if (!settings.logFile) {
         ShowMessage("cannot open the log file " + where + ": " + std::strerror(errno) +
                     "; the batch runs without a log");

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "cli/batch_log.h"
 #include "cli/command_arguments.h"
@@ -450,9 +451,22 @@ int RunBatch(Batch& b) {
     std::vector<std::string> sources;
     if (const int stop = PrepareBatch(b, sources))
         return stop;
-    for (const std::string& source : sources)
-        if (const int stop = ConvertSource(b, source))
+    for (const std::string& source : sources) {
+        int stop = 0;
+        try {
+            stop = ConvertSource(b, source);
+        } catch (const std::bad_alloc&) {
+            // Running out of memory is this workbook's failure: its files were abandoned on
+            // the way out, and the batch goes on with the next one.
+            if (SourceTable* table = CurrentSourceTable())
+                ReleaseSourceBook(table);
+            settings.outputFormat = b.savedFormat;
+            Tell(source + ": there is not enough memory to convert this workbook");
+            b.failed = true;
+        }
+        if (stop)
             return stop;
+    }
     std::vector<std::string> failures;
     if (!b.documents.FinishAll(&failures)) {
         for (const std::string& failure : failures)

@@ -59,8 +59,10 @@ void ReportUnwritableCharacters(const std::string& path, bool utf8KeepsThem) {
         // These outputs are always 8-bit: only another code page can hold the characters.
         std::string variables;
         for (const UnwritableCount& count : counts) {
-            const char* variable =
-                count.codePage == AnsiCodePage() ? "TABRIX_CODEPAGE" : "TABRIX_OEMCODEPAGE";
+            // A table's texts are in the code page its /codepage mark names.
+            const char* variable = count.codePage == AnsiCodePage()  ? "TABRIX_CODEPAGE"
+                                   : count.codePage == OemCodePage() ? "TABRIX_OEMCODEPAGE"
+                                                                     : "/codepage";
             if (variables.find(variable) == std::string::npos)
                 variables += std::string(variables.empty() ? "" : " or ") + variable;
         }

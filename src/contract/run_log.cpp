@@ -1,5 +1,10 @@
 #include "contract/run_log.h"
 
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <cstdio>
 #include <ctime>
 
@@ -12,8 +17,26 @@ namespace tabrix {
 void WriteLog(const std::string& text) {
     if (!settings.logFile)
         return;
-    std::fwrite(text.data(), 1, text.size(), settings.logFile);
+    // One write under a lock: batches sharing a log interleave entries but never break one.
     std::fflush(settings.logFile);
+    const int fd = fileno(settings.logFile);
+    if (fd < 0) {  // a log in memory
+        std::fwrite(text.data(), 1, text.size(), settings.logFile);
+        std::fflush(settings.logFile);
+        return;
+    }
+    const bool locked = flock(fd, LOCK_EX) == 0;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (locked)
+        flock(fd, LOCK_UN);
 }
 
 std::string NowStamp() {

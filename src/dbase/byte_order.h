@@ -29,6 +29,11 @@ inline void PutBig32(std::string& bytes, std::size_t offset, std::uint32_t value
         bytes[offset + i] = static_cast<char>((value >> (8 * (3 - i))) & 0xFF);
 }
 
+inline void PutBig64(std::string& bytes, std::size_t offset, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i)
+        bytes[offset + i] = static_cast<char>((value >> (8 * (7 - i))) & 0xFF);
+}
+
 inline std::uint16_t GetLittle16(std::string_view bytes, std::size_t offset) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[offset]) |
                                       static_cast<std::uint8_t>(bytes[offset + 1]) << 8);

@@ -66,6 +66,7 @@ constexpr char kRecordNotDeleted = ' ';
 constexpr int kMemoWidth = 10;
 constexpr int kMemoWidthFoxPro = 4;  // the block number as a 32-bit little-endian integer
 constexpr int kDateWidth = 8;        // YYYYMMDD
+constexpr int kDateTimeWidth = 8;  // Visual FoxPro T and dBase 7 @: two 32-bit numbers or a double
 constexpr int kLogicalWidth = 1;
 
 // Limits. The 16-bit header fields bound the header and the record; a descriptor holds the

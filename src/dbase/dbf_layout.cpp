@@ -7,6 +7,64 @@
 
 namespace tabrix {
 
+namespace {
+
+constexpr char kColumnTypes[] = "CNFDLMT";
+
+bool Binary(DbfVariant variant) {
+    return variant == DbfVariant::kFoxPro || variant == DbfVariant::kDbase7;
+}
+
+// The descriptor letter and the value form of a column's type in a variant.
+void ShapeField(DbfVariant variant, const DbfColumn& column, DbfField* field) {
+    field->value = DbfValue::kText;
+    field->type = column.type;
+    switch (column.type) {
+        case 'N':
+        case 'F':
+            field->value = DbfValue::kNumber;
+            if (column.type == 'F' && variant == DbfVariant::kDbase3)
+                field->type = 'N';
+            // Readers refuse numeric fields wider than this; text holds such numbers whole.
+            if (column.width > kMaxNumberWidth && !column.widthSet) {
+                field->type = 'C';
+                field->value = DbfValue::kNumberText;
+            }
+            break;
+        case 'D':
+            field->value = DbfValue::kDate;
+            break;
+        case 'L':
+            field->value = DbfValue::kLogical;
+            break;
+        case 'M':
+            field->value = DbfValue::kMemo;
+            break;
+        case 'T':
+            if (variant == DbfVariant::kFoxPro) {
+                field->value = DbfValue::kDateTime;
+            } else if (variant == DbfVariant::kDbase7) {
+                field->type = '@';
+                field->value = DbfValue::kTimestamp;
+            } else {
+                field->type = 'C';
+                field->value = DbfValue::kDateTimeText;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+bool IsDbfColumnType(char type) {
+    for (const char* c = kColumnTypes; *c; ++c)
+        if (*c == type)
+            return true;
+    return false;
+}
+
 int DbfFieldWidth(DbfVariant variant, char type, int width) {
     switch (type) {
         case 'M':
@@ -15,9 +73,14 @@ int DbfFieldWidth(DbfVariant variant, char type, int width) {
             return kDateWidth;
         case 'L':
             return kLogicalWidth;
+        case 'T':
+            if (Binary(variant))
+                return kDateTimeWidth;
+            break;
         default:
-            return width == 0 ? 1 : width;
+            break;
     }
+    return width == 0 ? 1 : width;
 }
 
 int PlanDbfLayout(DbfVariant variant, const std::vector<DbfColumn>& columns, std::uint8_t codePage,
@@ -43,11 +106,21 @@ int PlanDbfLayout(DbfVariant variant, const std::vector<DbfColumn>& columns, std
     std::uint64_t recordLength = 1;
     std::unordered_set<std::string> names;
     for (const DbfColumn& column : columns) {
+        if (!IsDbfColumnType(column.type)) {
+            *error = "the column \"" + column.name + "\" has the type letter '" +
+                     std::string(1, column.type) +
+                     "', which no dBase table of this program holds (C, N, F, D, L, M, T)";
+            return 0;
+        }
         DbfField field;
-        field.type = column.type;
+        ShapeField(variant, column, &field);
         field.position = column.position;
         field.column = column.column;
-        const int width = DbfFieldWidth(variant, column.type, column.width);
+        field.widthSet = column.widthSet;
+        int width = DbfFieldWidth(variant, column.type, column.width);
+        if (field.value == DbfValue::kDateTimeText && !column.widthSet &&
+            width < kDateTimeTextWidth)
+            width = kDateTimeTextWidth;
         if (width > kMaxFieldWidth || width < 0) {
             *error = "the column \"" + column.name + "\" is " + std::to_string(width) +
                      " characters wide, and a field holds at most " +
@@ -55,14 +128,17 @@ int PlanDbfLayout(DbfVariant variant, const std::vector<DbfColumn>& columns, std
             return 0;
         }
         field.width = static_cast<std::uint8_t>(width);
-        field.decimals = static_cast<std::uint8_t>(
-            column.decimals < 0 ? 0 : (column.decimals > 255 ? 255 : column.decimals));
+        // Only numeric fields have decimals: readers take the decimals of a C field as the
+        // high byte of its width (C 16 with 1 decimal would read as 272 bytes).
+        if (field.value == DbfValue::kNumber)
+            field.decimals = static_cast<std::uint8_t>(
+                column.decimals < 0 ? 0 : (column.decimals > 255 ? 255 : column.decimals));
         field.offset = static_cast<std::uint32_t>(recordLength);
         recordLength += static_cast<std::uint64_t>(width);
         field.name = DbfFieldName(column.name, nameChars, column.position);
         MakeUniqueFieldName(field.name, names, nameChars, column.position);
         names.insert(field.name);
-        if (column.type == 'M')
+        if (field.value == DbfValue::kMemo)
             plan.hasMemo = true;
         plan.fields.push_back(std::move(field));
     }

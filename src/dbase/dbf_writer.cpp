@@ -1,14 +1,17 @@
 #include "dbase/dbf_writer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "contract/run_log.h"
+#include "dbase/dbf_code_pages.h"
 #include "dbase/dbf_record.h"
 #include "dbase/dbf_variant.h"
 #include "foundation/conversion_settings.h"
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 #include "source/cell_text.h"
 
 namespace tabrix {
@@ -16,6 +19,58 @@ namespace tabrix {
 namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 20;
+constexpr std::int64_t kMsPerDay = 86'400'000;
+
+template <typename T>
+T At(const std::vector<T>& values, std::int32_t index, T otherwise) {
+    return index >= 0 && index < static_cast<std::int32_t>(values.size()) ? values[index]
+                                                                          : otherwise;
+}
+
+// The point in time of a date cell; with `toSecond` rounded to the whole second as the text
+// of a time shows it (halves up, carried into the next day), else the day the date alone
+// shows. False for a cell that is no date.
+bool CellDateTime(const OpenBook& book, std::int32_t row, std::int32_t column, bool toSecond,
+                  DateParts* parts) {
+    const Sheet* sheet = book.sheet;
+    if (!sheet || !book.book || sheet->CellType(row, column) != kCellNumber ||
+        !sheet->IsDate(row, column))
+        return false;
+    const double value = sheet->ReadNum(row, column);
+    return (toSecond ? book.book->DateUnpackToSecond(value, parts)
+                     : book.book->DateUnpack(value, parts)) != 0;
+}
+
+// The longest cell text of a column over the data rows, in characters, counting each one past
+// ASCII as `wideBytes` (trailing blanks counted too). At most the widest
+// field.
+int LongestText(const OpenBook& book, std::int32_t column, std::size_t wideBytes = 1) {
+    std::string text;
+    std::size_t longest = 0;
+    for (std::int32_t r = book.firstDataRow; r < book.rowCount; ++r) {
+        CellText(book, r, column, text);
+        std::size_t length = 0;
+        for (std::size_t pos = 0; pos < text.size();)
+            length += DecodeUtf8(text, pos) < 0x80 ? 1 : wideBytes;
+        longest = std::max(longest, length);
+    }
+    return static_cast<int>(std::min<std::size_t>(longest, kMaxFieldWidth));
+}
+
+std::string Shape(const DbfField& field) {
+    std::string shape = std::string(1, field.type) + "(" + std::to_string(field.width);
+    if (field.value == DbfValue::kNumber)
+        shape += "," + std::to_string(field.decimals);
+    return shape + ")";
+}
+
+// Whether cutting `text` to `kept` lost a digit other than a trailing zero of the decimals.
+bool LostDigits(std::string_view text, std::size_t kept) {
+    for (std::size_t i = kept; i < text.size(); ++i)
+        if (text[i] >= '1' && text[i] <= '9')
+            return true;
+    return false;
+}
 
 // Checks the existing table that append mode adds rows to. *existing receives its head.
 int CheckAppendTarget(OutputFile& file, const DbfLayout& layout, ExistingTable* existing,
@@ -55,31 +110,36 @@ int DbfWriter::Prepare(RunState& run, std::string* error) {
         DecideDbfVariant(settings.commandLineMode != 0, settings.dbfVersionDefault != 0,
                          settings.dbfVersion, outputFormat_);
 
-    // A mark of a DOS code page means the table's texts are in the OEM code page.
-    const std::uint8_t explicitMark = settings.dbfLanguageDriver;
-    needsOem_ = explicitMark != 0 && !IsWindowsCodePageMark(explicitMark);
-    textCodePage_ = (settings.oemText || needsOem_) ? OemCodePage() : AnsiCodePage();
+    const DbfText text = DecideDbfText(settings.dbfLanguageDriver, settings.oemText != 0,
+                                       AnsiCodePage(), OemCodePage());
+    needsOem_ = text.needsOem;
+    textCodePage_ = text.codePage;
+    multiByte_ = IsMultiByteCodePageName(textCodePage_);
 
     std::vector<DbfColumn> columns;
     const SourceTable& table = *run.table;
+    const bool textDateTimes = variant == DbfVariant::kDbase3 || variant == DbfVariant::kDbase4;
     for (const std::int32_t position : run.selected) {
         const std::int32_t column = run.ColumnAt(position);
         DbfColumn entry;
         entry.name = ColumnName(column);
-        const bool known = column >= 0 && column < static_cast<std::int32_t>(table.types.size());
-        entry.type = known ? table.types[column] : 'C';
-        entry.width = column >= 0 && column < static_cast<std::int32_t>(table.widths.size())
-                          ? table.widths[column]
-                          : 1;
-        entry.decimals = column >= 0 && column < static_cast<std::int32_t>(table.decimals.size())
-                             ? table.decimals[column]
-                             : 0;
+        entry.type = At(table.types, column, 'C');
+        entry.width = At<std::uint8_t>(table.widths, column, 1);
+        entry.decimals = At<std::uint8_t>(table.decimals, column, 0);
+        entry.widthSet = At<std::uint8_t>(table.widthSet, column, 0) != 0;
         entry.position = position;
         entry.column = column;
+        // A date and time as text takes the room of its longest text.
+        if (entry.type == 'T' && textDateTimes && !entry.widthSet)
+            entry.width = std::max(entry.width, LongestText(*run.openBook, column));
+        // Widths count characters, fields bytes: in a code page of two bytes a character a
+        // measured text field takes room for two bytes for each character past ASCII (one
+        // byte more at worst for a character the page writes in one), so no text is cut.
+        if (entry.type == 'C' && !entry.widthSet && multiByte_)
+            entry.width = std::max(entry.width, LongestText(*run.openBook, column, 2));
         columns.push_back(std::move(entry));
     }
-    if (!PlanDbfLayout(variant, columns, DecideCodePageMark(variant, explicitMark, textCodePage_),
-                       &layout_, error))
+    if (!PlanDbfLayout(variant, columns, text.mark, &layout_, error))
         return 0;
 
     if (layout_.hasMemo &&
@@ -88,6 +148,14 @@ int DbfWriter::Prepare(RunState& run, std::string* error) {
         return 0;
     }
 
+    for (const DbfField& field : layout_.fields) {
+        if (field.value == DbfValue::kNumberText)
+            notes_.Field(ColumnName(field.column), field.name,
+                         "its numbers need " + std::to_string(field.width) +
+                             " characters, more than the " + std::to_string(kMaxNumberWidth) +
+                             " of a numeric field; it is written as a character field");
+    }
+    changes_.assign(layout_.fields.size(), FieldChanges{});
     date_ = TodayForDbf();
     return 1;
 }
@@ -102,6 +170,12 @@ int DbfWriter::Head(RunState& run, std::string* error) {
     append_ = settings.appendOutput != 0 && table_->Size() > 0;
     if (append_) {
         ExistingTable existing;
+        // Tables this program wrote before it marked every table have the mark 0; they take
+        // more rows in the default code page and keep their mark.
+        std::string head;
+        if (settings.dbfLanguageDriver == 0 && table_->ReadAt(0, kTableHeaderSize, &head) &&
+            head.size() == kTableHeaderSize && head[kHeaderCodePage] == 0)
+            layout_.codePage = 0;
         if (!CheckAppendTarget(*table_, layout_, &existing, error))
             return 0;
         existingRecords_ = existing.recordCount;
@@ -135,11 +209,12 @@ int DbfWriter::Head(RunState& run, std::string* error) {
             fieldAt_[position] = static_cast<int>(i);
     }
     pending_.reserve(kWriteChunk + layout_.recordLength);
+    blank_ = BlankRecordOf(layout_);
     return 1;
 }
 
 void DbfWriter::RowStart(RunState& /*run*/) {
-    BlankRecord(record_, layout_.recordLength);
+    record_ = blank_;
 }
 
 void DbfWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
@@ -147,51 +222,110 @@ void DbfWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std
     if (position < 0 || position >= static_cast<std::int32_t>(fieldAt_.size()) ||
         fieldAt_[position] < 0)
         return;
-    const DbfField& field = layout_.fields[fieldAt_[position]];
+    const std::size_t index = static_cast<std::size_t>(fieldAt_[position]);
+    const DbfField& field = layout_.fields[index];
     const OpenBook& book = *run.openBook;
-    switch (field.type) {
-        case 'C':
-        case 'L':
+    switch (field.value) {
+        case DbfValue::kText:
+        case DbfValue::kNumberText:
+        case DbfValue::kDateTimeText:
+            CellText(book, row, column, text_);
+            PlaceTextValue(field, index);
+            break;
+        case DbfValue::kLogical: {
             CellText(book, row, column, text_);
             while (!text_.empty() && text_.back() == ' ')
                 text_.pop_back();
-            PlaceText(record_, field, EncodeToWidth(text_, field.width, textCodePage_));
-            break;
-        case 'N': {
-            CellText(book, row, column, text_);
-            const std::string number = NumberText(text_, field.decimals);
-            if (number.empty())
+            if (text_.empty())
                 break;
-            // A text that is no number would make the table unreadable for its readers.
-            if (!IsNumberText(number)) {
-                LogField(run, row, field, number + " is no number; the field stays blank");
-            } else if (!PlaceNumber(record_, field, number)) {
-                LogField(run, row, field,
-                         "the number " + number + " does not fit the " +
-                             std::to_string(field.width) +
-                             " characters of the field; it holds '*' instead");
+            const char value = LogicalValue(text_);
+            if (value == 0) {
+                NoteValue(row, field,
+                          text_ + " is no logical value (T, F, Y, N); the field stays blank");
+            } else {
+                PlaceText(record_, field, std::string(1, value));
             }
             break;
         }
-        case 'D': {
-            const Sheet* sheet = book.sheet;
+        case DbfValue::kNumber:
+            CellText(book, row, column, text_);
+            PlaceNumberValue(row, field, index);
+            break;
+        case DbfValue::kDate:
+        case DbfValue::kDateTime:
+        case DbfValue::kTimestamp: {
             DateParts date;
-            if (sheet && book.book && sheet->CellType(row, column) == kCellNumber &&
-                sheet->IsDate(row, column) &&
-                book.book->DateUnpack(sheet->ReadNum(row, column), &date))
+            const bool isDate =
+                CellDateTime(book, row, column, field.value != DbfValue::kDate, &date);
+            const std::int64_t day = isDate ? JulianDay(date.year, date.month, date.day) : 0;
+            if (day == 0) {
+                CellText(book, row, column, text_);
+                // The 1900 date system counts a 29 February 1900 that never was.
+                if (isDate) {
+                    NoteValue(row, field,
+                              text_ + " is a day no calendar has; the field stays blank");
+                } else if (!text_.empty()) {
+                    NoteValue(row, field, text_ + " is no date; the field stays blank");
+                }
+                break;
+            }
+            const std::uint32_t ms = static_cast<std::uint32_t>(
+                ((date.hour * 60 + date.minute) * 60 + date.second) * 1000);
+            if (field.value == DbfValue::kDate) {
                 PlaceDate(record_, field, date.year, date.month, date.day);
+            } else if (field.value == DbfValue::kDateTime) {
+                PlaceDateTime(record_, field, day, ms);
+            } else {
+                PlaceTimestamp(record_, field, day, ms);
+            }
             break;
         }
-        case 'M': {
+        case DbfValue::kMemo: {
             CellText(book, row, column, text_);
-            // Memo texts keep the ANSI code page, also when C and L values go to OEM.
-            const std::string bytes = EncodeAnsi(text_);
+            // Memo texts are in the code page of the mark, as the fields are.
+            const std::string bytes = EncodeToCodePage(text_, textCodePage_);
             const std::uint32_t block = bytes.empty() ? 0 : memo_.Append(bytes);
             PlaceMemoBlock(record_, field, layout_.variant, block);
+            // The dBase III layout ends a text at the byte 1A: readers would cut it there.
+            if (MemoLayoutOf(layout_.version) == MemoLayout::kDbase3 &&
+                bytes.find('\x1A') != std::string::npos)
+                NoteValue(row, field,
+                          "the memo text holds the character 1A, where readers of this table end "
+                          "it; /VFP or /dbase7 keep it whole");
             break;
         }
-        default:
-            break;  // a letter without a value form of its own stays blank
+    }
+}
+
+void DbfWriter::PlaceTextValue(const DbfField& field, std::size_t index) {
+    while (!text_.empty() && text_.back() == ' ')
+        text_.pop_back();
+    bool cut = false;
+    PlaceText(record_, field, EncodeToWidth(text_, field.width, textCodePage_, &cut, multiByte_));
+    if (cut)
+        ++changes_[index].cut;
+}
+
+void DbfWriter::PlaceNumberValue(std::int32_t row, const DbfField& field, std::size_t index) {
+    while (!text_.empty() && text_.back() == ' ')
+        text_.pop_back();
+    const std::string number = NumberText(text_, field.decimals);
+    if (number.empty())
+        return;
+    // A text that is no number would make the table unreadable for its readers.
+    if (!IsNumberText(number)) {
+        NoteValue(row, field, text_ + " is no number; the field stays blank");
+        return;
+    }
+    if (!PlaceNumber(record_, field, number)) {
+        ++changes_[index].starred;
+        // A width set by hand is the user's choice: its overflows are counted, not listed.
+        if (!field.widthSet)
+            NoteValue(row, field,
+                      "the number " + number + " does not fit the " + std::to_string(field.width) +
+                          " characters of the field; it holds '*' instead");
+    } else if (LostDigits(text_, number.size())) {
+        ++changes_[index].cut;
     }
 }
 
@@ -234,14 +368,33 @@ int DbfWriter::Tail(RunState& run, std::string* error) {
         *error = "the table holds more records than its header can count";
         return 0;
     }
+    NoteChangedValues();
+    notes_.Deliver(run.outputPath);
     return 1;
 }
 
-void DbfWriter::LogField(const RunState& run, std::int32_t row, const DbfField& field,
-                         const std::string& what) const {
-    WriteLog(NowStamp() + " " + run.outputPath + ": row " + std::to_string(row + 1) +
-             ", column \"" + ColumnName(field.column) + "\" (field " + field.name + "): " + what +
-             "\r\n");
+void DbfWriter::NoteValue(std::int32_t row, const DbfField& field, const std::string& what) {
+    notes_.Value(row, ColumnName(field.column), field.name, what);
+}
+
+void DbfWriter::NoteChangedValues() {
+    for (std::size_t i = 0; i < layout_.fields.size() && i < changes_.size(); ++i) {
+        const DbfField& field = layout_.fields[i];
+        const FieldChanges& c = changes_[i];
+        // Overflows of a measured field were told one by one already.
+        const std::uint64_t counted = c.cut + (field.widthSet ? c.starred : 0);
+        if (counted == 0)
+            continue;
+        std::string what = std::to_string(counted) + (counted == 1 ? " value was" : " values were");
+        what += field.widthSet ? " changed to fit the size " + Shape(field) + " set for it: "
+                               : " changed to fit the field " + Shape(field) + ": ";
+        if (c.cut > 0)
+            what += std::to_string(c.cut) + " cut";
+        if (field.widthSet && c.starred > 0)
+            what += std::string(c.cut > 0 ? ", " : "") + std::to_string(c.starred) +
+                    " too wide, filled with '*'";
+        notes_.Field(ColumnName(field.column), field.name, what);
+    }
 }
 
 }  // namespace tabrix

@@ -15,6 +15,7 @@
 #include "contract/format_writer.h"
 #include "dbase/dbf_head.h"
 #include "dbase/dbf_layout.h"
+#include "dbase/dbf_notes.h"
 #include "dbase/memo_file.h"
 
 namespace tabrix {
@@ -22,41 +23,58 @@ namespace tabrix {
 class DbfWriter : public FormatWriter {
   public:
     explicit DbfWriter(int outputFormat) : outputFormat_(outputFormat) {}
-    // Decides the variant, the code-page mark and the fields.
+    // Decides the variant, the code-page mark and the fields; refuses a type letter no table
+    // holds.
     int Prepare(RunState& run, std::string* error) override;
-    // A code-page mark that is no Windows code page means the texts are in the OEM code page.
+    // A code-page mark that names no code page the program knows means the texts are in the
+    // OEM code page.
     bool NeedsOemText() const override { return needsOem_; }
     // Creates the table (or opens the one appended to, after checking its structure) and its
     // memo file.
     int Head(RunState& run, std::string* error) override;
     void RowStart(RunState& run) override;
-    // One value into the row's record. An N value wider than its field fills the field with
-    // '*', and a text that is no number leaves it blank; each logs one line naming the column
-    // and the row.
+    // One value into the row's record. A text that is no number, date or logical value for its
+    // field leaves it blank, and a number wider than its field fills it with '*'; each is told
+    // in one line naming the row, the column and the text (the first 20 of a run; then their
+    // count). Values cut to fit are counted per field.
     void Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
               char type, std::int32_t decimals) override;
     void RowEnd(RunState& run) override;
     // Writes the end-of-file byte and the header with the record count; reports any failed
     // write of the table or the memo file (the run then leaves both targets as they were).
+    // Then tells the values that could not be written as they are, and per field how many
+    // were cut (in the log, else on standard error).
     int Tail(RunState& run, std::string* error) override;
 
   private:
+    // Values of a field that were changed to fit it.
+    struct FieldChanges {
+        std::uint64_t cut = 0;      // texts cut, numbers that lost decimal digits
+        std::uint64_t starred = 0;  // numbers too wide, the field filled with '*'
+    };
+
     void WritePending();
-    // One log line about a value of (row, field) that could not be written as it is.
-    void LogField(const RunState& run, std::int32_t row, const DbfField& field,
-                  const std::string& what) const;
+    void PlaceTextValue(const DbfField& field, std::size_t index);
+    void PlaceNumberValue(std::int32_t row, const DbfField& field, std::size_t index);
+    // One line about a value of (row, field) that could not be written as it is.
+    void NoteValue(std::int32_t row, const DbfField& field, const std::string& what);
+    void NoteChangedValues();
 
     int outputFormat_;
     bool needsOem_ = false;
     DbfLayout layout_;
     DbfDate date_;
-    std::string textCodePage_;  // C and L values: the ANSI code page, or OEM with oemText
+    std::string textCodePage_;  // C and L values and memo texts: the code page of the mark
+    bool multiByte_ = false;    // that code page takes two bytes for some characters
+    DbfNotes notes_;
+    std::vector<FieldChanges> changes_;  // per field
     bool append_ = false;
     std::uint32_t existingRecords_ = 0;
     std::uint64_t writeAt_ = 0;    // where the next record goes
     std::vector<int> fieldAt_;     // per output position: index into layout_.fields, or -1
     OutputFile* table_ = nullptr;  // the run's
     MemoFile memo_;
+    std::string blank_;  // the record with every field blank
     std::string record_;
     std::string pending_;  // records gathered for one large write
     std::string text_;

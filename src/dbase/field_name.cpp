@@ -29,13 +29,25 @@ std::string WithEnding(const std::string& name, const std::string& digits) {
 }  // namespace
 
 std::string DbfFieldName(std::string_view outputName, std::size_t maxChars, std::int32_t position) {
-    std::string name(outputName.substr(0, ByteLengthOfChars(outputName, maxChars)));
+    // Readers (and the SQL made from tables) take a field name for one only when it starts
+    // with a letter, so any other start gets an 'F' in front, within the name's length.
+    std::size_t start = 0;
+    const char32_t first = outputName.empty() ? U'\0' : DecodeUtf8(outputName, start);
+    const bool letterFirst = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+    const std::size_t chars = letterFirst || maxChars == 0 ? maxChars : maxChars - 1;
+    std::string name(outputName.substr(0, ByteLengthOfChars(outputName, chars)));
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
-    std::string mapped;
-    for (std::size_t pos = 0; pos < name.size();)
-        mapped.push_back(MapNameChar(DecodeUtf8(name, pos)));
-    if (mapped.empty()) {
+    std::string mapped = letterFirst ? "" : "F";
+    bool letterOrDigit = false;
+    for (std::size_t pos = 0; pos < name.size();) {
+        const char c = MapNameChar(DecodeUtf8(name, pos));
+        letterOrDigit = letterOrDigit || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        mapped.push_back(c);
+    }
+    // A name of blanks, marks and characters past ASCII only says nothing: the field is named
+    // by its position.
+    if (!letterOrDigit) {
         mapped = "FIELD" + std::to_string(position + 1);
         if (mapped.size() > maxChars)
             mapped.resize(maxChars);

@@ -13,8 +13,10 @@ namespace tabrix {
 // The descriptor name for a column's output name (UTF-8): its first `maxChars` characters,
 // trailing blanks removed, then each character mapped: '0' to 'Z' stay, lower-case letters
 // become capitals, "[\]^_`" stay, every other character (blanks, punctuation, anything past
-// ASCII) becomes one '_'. So "Total sales" gives "TOTAL_SALE". A name that is empty after
-// this gives "FIELD" and the 1-based `position`, since a field without a name is no field.
+// ASCII) becomes one '_'. So "Total sales" gives "TOTAL_SALE". A name that does not start with
+// an ASCII letter gets an 'F' in front and one character less of the name ("2024 sales" gives
+// "F2024_SALE"). A name left without an ASCII letter or digit (empty, blanks, "Ελληνικά") gives
+// "FIELD" and the 1-based `position`.
 std::string DbfFieldName(std::string_view outputName, std::size_t maxChars, std::int32_t position);
 
 // Changes `name` until it equals none of `taken`: a name shorter than `maxChars` gets a "1"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -63,7 +64,8 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
             static_cast<std::size_t>((roundEnd - roundStart + kRowsPerChunk - 1) / kRowsPerChunk);
         std::vector<LaidOutChunk> chunks(chunkCount);
         std::atomic<std::size_t> next{0};
-        auto work = [&](unsigned t) {
+        std::atomic<bool> outOfMemory{false};
+        auto layOut = [&](unsigned t) {
             RunState& local = locals[t];
             FormatWriter& own = writerOf(t);
             for (std::size_t c = next++; c < chunkCount; c = next++) {
@@ -83,6 +85,15 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
                 }
             }
         };
+        // Memory running out in a worker ends the run as it would on this thread.
+        auto work = [&](unsigned t) {
+            try {
+                layOut(t);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+                next = chunkCount;
+            }
+        };
         std::vector<std::thread> pool;
         for (unsigned t = 1; t < threads; ++t) {
             try {
@@ -94,6 +105,8 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
         work(0);
         for (std::thread& thread : pool)
             thread.join();
+        if (outOfMemory)
+            throw std::bad_alloc();
 
         for (std::size_t c = 0; c < chunkCount; ++c) {
             const LaidOutChunk& chunk = chunks[c];

@@ -1,7 +1,5 @@
 #include "engine/run_setup.h"
 
-#include <vector>
-
 #include "foundation/conversion_settings.h"
 #include "selection/type_list.h"
 #include "source/column_structure.h"
@@ -21,20 +19,14 @@ void PrepareColumns(SourceTable& table, const FormatRow& format) {
 
     if (table.structureInferred)
         return;
-    // Delimited text is not measured: the measurement only widens, and turns 'C' into 'M' or
-    // 'L', and nothing delimited text writes depends on it, so that pass over every cell is
-    // saved.
+    // Delimited text is not measured: nothing it writes depends on the measured widths and
+    // letters (dates keep their text whether they measure as D, T or C), so that pass over
+    // every cell is saved. The measurement keeps what a type list or template set.
     const bool measure = format.measure == Measuring::kAlways ||
                          (format.measure == Measuring::kWhenFixedWidth && settings.fixedWidth);
     if (!measure)
         return;
-    const std::vector<std::uint8_t> keptWidths = table.widths;
     InferColumnStructure();
-    if (format.measure == Measuring::kWhenFixedWidth) {
-        for (std::size_t c = 0; c < table.widthSet.size() && c < table.widths.size(); ++c)
-            if (table.widthSet[c])
-                table.widths[c] = keptWidths[c];
-    }
 }
 
 void SelectPositions(RunState& run) {

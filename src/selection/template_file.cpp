@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "foundation/conversion_settings.h"
 #include "platform/messages.h"
@@ -43,11 +44,17 @@ int LoadTemplate(const std::string& path, TemplateDialog* dialog) {
         }
         std::string name = line.substr(0, colon);
         CutToChars(name, 254);
+        // What the line gives is the user's: the measurement keeps it.
+        auto mark = [c](std::vector<std::uint8_t>& flags, bool given) {
+            if (given && c < flags.size())
+                flags[c] = 1;
+        };
         table->types[c] = letter;
+        mark(table->typeSet, colon + 1 < line.size());
         table->widths[c] = static_cast<std::uint8_t>(width);
-        if (width != 0 && c < table->widthSet.size())
-            table->widthSet[c] = 1;
+        mark(table->widthSet, width != 0);
         table->decimals[c] = static_cast<std::uint8_t>(decimals);
+        mark(table->decimalsSet, dot != std::string::npos);
         table->sourceColumnNames.SeekTo(k)->Assign(name);
         if (dialog)
             dialog->ShowColumn(k, name, TypeName(letter), std::to_string(width));

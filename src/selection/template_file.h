@@ -22,9 +22,10 @@ class TemplateDialog {
 // type letter (the character after that ':'), its width (the digits after the letter, 0 when
 // there are none) and, when a '.' follows, its decimals. A line without ':' leaves its column
 // alone; a line with a width or decimals above 255 is reported with ShowMessage and leaves
-// its column alone too. Reading stops after the last column. `dialog` (may be null) is told
-// about every column set, and about a file that cannot be opened. Returns 1 when the file was
-// read, 0 when it could not be opened.
+// its column alone too. What a line gives (its letter, a non-zero width, decimals after a
+// '.') is marked in typeSet, widthSet and decimalsSet as the user's. Reading stops after the
+// last column. `dialog` (may be null) is told about every column set, and about a file that
+// cannot be opened. Returns 1 when the file was read, 0 when it could not be opened.
 int LoadTemplate(const std::string& path, TemplateDialog* dialog);
 
 // Writes the line of every column of the current table, excluded ones too (CR LF line ends).

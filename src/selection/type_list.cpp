@@ -1,6 +1,7 @@
 #include "selection/type_list.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "foundation/conversion_settings.h"
 #include "foundation/text_functions.h"
@@ -28,8 +29,8 @@ TypeEntryParse ParseTypeEntry(std::string_view text, ColumnInfo& entry, std::str
         parsed.width = SmallNumberAt(text, after);
     if (parsed.type == 'N') {
         const std::size_t dot = text.find('.', colon);
-        if (dot != std::string_view::npos)
-            parsed.decimals = SmallNumberAt(text, dot + 1);
+        parsed.decimals =
+            dot != std::string_view::npos ? SmallNumberAt(text, dot + 1) : kDecimalsUnset;
     }
     if (parsed.width > 255 || parsed.decimals > 255) {
         problem = parsed.width > 255 ? "the width is above 255" : "the decimals are above 255";
@@ -75,13 +76,19 @@ int ApplyTypeEntry(const ColumnInfo& entry, std::int32_t column) {
     auto to8 = [](std::int32_t v) {
         return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
     };
+    auto mark = [c](std::vector<std::uint8_t>& flags) {
+        if (c < flags.size())
+            flags[c] = 1;
+    };
     table->types[c] = entry.type;
-    if (entry.type == 'N')
+    mark(table->typeSet);
+    if (entry.type == 'N' && entry.decimals != kDecimalsUnset) {
         table->decimals[c] = to8(entry.decimals);
+        mark(table->decimalsSet);
+    }
     if (entry.width != 0) {
         table->widths[c] = to8(entry.width);
-        if (c < table->widthSet.size())
-            table->widthSet[c] = 1;
+        mark(table->widthSet);
     }
     return 1;
 }

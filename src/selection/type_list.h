@@ -16,10 +16,13 @@ enum class TypeEntryParse {
     kRefused,  // malformed or out of range; `problem` says why
 };
 
+// The decimals of an 'N' entry without a '.': the measurement gives them.
+constexpr std::int32_t kDecimalsUnset = -1;
+
 // Reads one entry: the name before the first ':' (cut to 254 characters), the letter right
 // after it, unless the next character is ',' the width whose digits start there (0 without
-// digits), and for 'N' the decimals after the first '.' that follows the ':'. A width or a
-// decimal count above 255 is refused rather than wrapped.
+// digits), and for 'N' the decimals after the first '.' that follows the ':' (kDecimalsUnset
+// without one). A width or a decimal count above 255 is refused rather than wrapped.
 TypeEntryParse ParseTypeEntry(std::string_view text, ColumnInfo& entry, std::string& problem);
 
 // Appends an entry to settings.typeList for every line with ':'. A refused line is reported
@@ -28,8 +31,9 @@ TypeEntryParse ParseTypeEntry(std::string_view text, ColumnInfo& entry, std::str
 int ReadTypeListFile(const std::string& path);
 
 // When `entry` names column `column` of the current table (without regard to case; an empty
-// name names nothing): sets the type letter, for 'N' the decimals, and a non-zero width, and
-// returns 1. Otherwise 0.
+// name names nothing): sets the type letter, for 'N' the decimals it gives, and a non-zero
+// width, marks them in typeSet, decimalsSet and widthSet as the user's, and returns 1.
+// Otherwise 0.
 int ApplyTypeEntry(const ColumnInfo& entry, std::int32_t column);
 
 }  // namespace tabrix

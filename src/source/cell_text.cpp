@@ -40,22 +40,24 @@ std::optional<LocaleDateFormat>& UserDateFormatSlot() {
     va_end(again);
 }
 
-// " hh:mm:ss"
-void AppendTime(std::string& out, int hour, int minute, int second) {
-    out.push_back(' ');
+// "hh:mm:ss", or "hh:mm:ss AM" / "hh:mm:ss PM" with 12 for the hour 0.
+void AppendClock(std::string& out, const DateParts& p, bool twelveHour) {
+    int hour = p.hour;
+    if (twelveHour && hour == 0)
+        hour = 12;
+    else if (twelveHour && hour > 12)
+        hour -= 12;
     AppendDecimal(out, hour, 2);
     out.push_back(':');
-    AppendDecimal(out, minute, 2);
+    AppendDecimal(out, p.minute, 2);
     out.push_back(':');
-    AppendDecimal(out, second, 2);
+    AppendDecimal(out, p.second, 2);
+    if (twelveHour)
+        out += p.hour < 12 ? " AM" : " PM";
 }
 
-bool IsWhole(double value) {
-    return std::isfinite(value) && value == std::floor(value);
-}
-
-// What printf's "%.<precision>f" prints, without its cost: every number cell of a conversion
-// passes through here, and the shortest-digit conversion is several times faster.
+// What printf's "%.<precision>f" prints, without its cost: whole numbers, percentages and
+// zero-padded codes of every conversion pass through here.
 void Fixed(std::string& out, double value, int precision) {
     if (!std::isfinite(value)) {
         Printf(out, "%.*f", precision, value);  // nan / inf spelt as printf spells them
@@ -67,22 +69,129 @@ void Fixed(std::string& out, double value, int precision) {
     out.assign(buffer, result.ptr);
 }
 
-// "%f" with the trailing zeros removed; the '.' stays, so 1e-7 reads "0.".
-void TrimmedFixed(std::string& out, double value) {
-    Fixed(out, value, 6);
-    if (out.find('.') == std::string::npos)
-        return;
-    while (!out.empty() && out.back() == '0')
-        out.pop_back();
+// The digits of a finite non-zero value rounded to 15 significant ones: the sign, up to 15
+// digits without trailing zeros and the power of ten of the first digit.
+struct Significant {
+    bool negative = false;
+    int count = 0;
+    int exponent = 0;
+    char digits[20];
+};
+
+// Reads "[-]d[.ddd]e[+-]dd" as to_chars writes it.
+void ReadScientific(const char* p, const char* end, Significant& s) {
+    s.negative = *p == '-';
+    p += s.negative;
+    s.count = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            s.digits[s.count++] = *p;
+    const bool negativeExponent = p + 1 < end && p[1] == '-';
+    int exponent = 0;
+    for (p += 2; p < end; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    s.exponent = negativeExponent ? -exponent : exponent;
 }
 
-void PlainNumber(std::string& out, double value, bool trimZeros) {
-    if (IsWhole(value))
-        Fixed(out, value, 0);
-    else if (trimZeros)
-        TrimmedFixed(out, value);
-    else
-        Fixed(out, value, 6);
+void ToSignificant(double value, Significant& s) {
+    char text[32];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+    ReadScientific(text, result.ptr, s);
+    while (s.count > 1 && s.digits[s.count - 1] == '0')
+        --s.count;
+}
+
+// The common case of values with a few decimals (prices, rates, measures), several times
+// faster than the digit conversion: when m / 10^k gives the value back for an integer m below
+// 10^15 and k of at most 9, m's digits with k decimals are the value's 15-digit rounding (the
+// division rounds correctly, so that decimal reads back as the value, and no two decimals of
+// 15 digits read back as the same value). False when there is no such m.
+bool FewDecimalsText(std::string& out, double value) {
+    static constexpr double kPowers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double magnitude = std::fabs(value);
+    // A value with at most k decimals times 10^k lies within a few parts in 10^16 of a whole
+    // number: that one test turns away most values with more decimals.
+    int top = static_cast<int>(std::size(kPowers)) - 1;
+    while (top >= 0 && magnitude * kPowers[top] >= 1e15)
+        --top;
+    if (top < 0)
+        return false;
+    const double widest = magnitude * kPowers[top];
+    if (std::fabs(widest - std::nearbyint(widest)) > widest * 4e-16 + 1e-6)
+        return false;
+    for (int k = 0; k <= top; ++k) {
+        const double scaled = magnitude * kPowers[k];
+        const long long m = std::llround(scaled);
+        if (static_cast<double>(m) / kPowers[k] != magnitude)
+            continue;
+        char digits[24];
+        char* const last = std::to_chars(digits, digits + sizeof digits, m).ptr;
+        const int count = static_cast<int>(last - digits);
+        const int decimals = k + 1;
+        char text[48];
+        char* o = text;
+        if (value < 0)
+            *o++ = '-';
+        if (count <= decimals) {
+            *o++ = '0';
+            *o++ = '.';
+            for (int i = count; i < decimals; ++i)
+                *o++ = '0';
+            o = std::copy(digits, last, o);
+        } else {
+            o = std::copy(digits, digits + (count - decimals), o);
+            *o++ = '.';
+            o = std::copy(digits + (count - decimals), last, o);
+        }
+        out.assign(text, o);
+        return true;
+    }
+    return false;
+}
+
+// 1.5E+20: the mantissa without needless zeros, the exponent of at least two digits.
+void ExponentText(std::string& out, double value) {
+    Significant s;
+    ToSignificant(value, s);
+    out.clear();
+    if (s.negative)
+        out.push_back('-');
+    out.push_back(s.digits[0]);
+    if (s.count > 1) {
+        out.push_back('.');
+        out.append(s.digits + 1, static_cast<std::size_t>(s.count - 1));
+    }
+    out += s.exponent < 0 ? "E-" : "E+";
+    AppendDecimal(out, s.exponent < 0 ? -s.exponent : s.exponent, 2);
+}
+
+// The 15 significant digits laid out as plain decimals. Only for values of magnitude from
+// 1e-20 to 2^53 that are not whole, so the text stays within 40 characters.
+void DecimalText(std::string& out, double value) {
+    Significant s;
+    ToSignificant(value, s);
+    char text[48];
+    char* o = text;
+    if (s.negative)
+        *o++ = '-';
+    if (s.exponent < 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = -1; i > s.exponent; --i)
+            *o++ = '0';
+        for (int i = 0; i < s.count; ++i)
+            *o++ = s.digits[i];
+    } else {
+        for (int i = 0; i <= s.exponent; ++i)
+            *o++ = i < s.count ? s.digits[i] : '0';
+        if (s.count > s.exponent + 1) {
+            *o++ = '.';
+            for (int i = s.exponent + 1; i < s.count; ++i)
+                *o++ = s.digits[i];
+        }
+    }
+    out.assign(text, o);
 }
 
 bool AllZeros(const char* text) {
@@ -170,30 +279,120 @@ void OrderedDate(std::string& out, const DateParts& p, char dateOrder) {
     }
 }
 
+// What the letters of a format string outside quotes and escapes say: d or y show a date,
+// h or s a time (m alone is a month), and [h], [mm] or [ss] an elapsed time.
+struct FormatLetters {
+    bool date = false;
+    bool time = false;
+    bool elapsed = false;
+};
+
+bool IsElapsedBracket(const char* first, const char* last) {
+    if (first == last)
+        return false;
+    const char unit = static_cast<char>(*first | 0x20);
+    if (unit != 'h' && unit != 'm' && unit != 's')
+        return false;
+    for (const char* p = first; p < last; ++p)
+        if (static_cast<char>(*p | 0x20) != unit)
+            return false;
+    return true;
+}
+
+FormatLetters ScanFormat(const char* format) {
+    FormatLetters letters;
+    for (const char* p = format; *p; ++p) {
+        switch (*p) {
+            case '"':
+                while (p[1] && p[1] != '"')
+                    ++p;
+                if (p[1])
+                    ++p;
+                break;
+            case '\\':
+                if (p[1])
+                    ++p;
+                break;
+            case '[': {
+                const char* close = std::strchr(p, ']');
+                if (!close)
+                    return letters;
+                if (IsElapsedBracket(p + 1, close))
+                    letters.time = letters.elapsed = true;
+                p = close;
+                break;
+            }
+            case 'd':
+            case 'D':
+            case 'y':
+            case 'Y':
+                letters.date = true;
+                break;
+            case 'h':
+            case 'H':
+            case 's':
+            case 'S':
+                letters.time = true;
+                break;
+            default:
+                break;
+        }
+    }
+    return letters;
+}
+
+// The form of a date cell with format `id` (and the string the book stores for it, if any).
+DateForm FormOf(int id, const char* format) {
+    if (format) {
+        const FormatLetters letters = ScanFormat(format);
+        if (letters.time && !letters.date)
+            return letters.elapsed ? DateForm::kElapsed : DateForm::kTimeOfDay;
+    } else if (id == 46) {  // [h]:mm:ss
+        return DateForm::kElapsed;
+    } else if ((id >= 18 && id <= 21) || id == 45 || id == 47) {  // h:mm AM/PM ... mm:ss.0
+        return DateForm::kTimeOfDay;
+    }
+    const bool timePart =
+        (id >= 18 && id <= 22) || (id >= 50 && format && std::strchr(format, ':'));
+    return timePart ? DateForm::kDateTime : DateForm::kDate;
+}
+
 // The date rules of both renderers. Returns false when the value is no representable date
 // (negative, or past the year 9999), which the caller then prints as a number.
 bool DateText(const OpenBook& openBook, double value, int id, std::optional<char> dateOrder,
               std::string& out) {
     const Book& book = *openBook.book;
-    DateParts parts;
-    if (!book.DateUnpack(value, &parts))
-        return false;
     const char* format = book.CustomNumFormat(id);
-    const bool timePart =
-        (id >= 18 && id <= 22) || (id >= 50 && format && std::strchr(format, ':'));
-    if (timePart) {
-        // Round to the nearest second through the date arithmetic, so that 23:59:59.6 reads as
-        // the next day's 00:00:00 rather than :60.
-        DateParts rounded;
-        if (book.DateUnpack(std::round(value * 86400.0) / 86400.0, &rounded))
-            parts = rounded;
-        parts.millisecond = 0;
+    const DateForm form = FormOf(id, format);
+    if (form == DateForm::kElapsed) {
+        std::int64_t seconds = 0;
+        if (!SerialSeconds(value, &seconds))
+            return false;
+        out.clear();
+        AppendDecimal(out, static_cast<int>(seconds / 3600), 2);
+        out.push_back(':');
+        AppendDecimal(out, static_cast<int>(seconds / 60 % 60), 2);
+        out.push_back(':');
+        AppendDecimal(out, static_cast<int>(seconds % 60), 2);
+        return true;
+    }
+    // A shown time is rounded to the second once, through the date, so that 23:59:59.5 reads
+    // as the next day's 00:00:00 rather than :60.
+    const bool showsTime = form != DateForm::kDate;
+    DateParts parts;
+    if (!(showsTime ? book.DateUnpackToSecond(value, &parts) : book.DateUnpack(value, &parts)))
+        return false;
+    const bool twelveHour = format ? std::strstr(format, "AM") != nullptr : id == 18 || id == 19;
+    if (form == DateForm::kTimeOfDay) {
+        out.clear();
+        AppendClock(out, parts, twelveHour);
+        return true;
     }
 
     // A date part rebuilt from the format replaces the short date, so that is only made when
     // needed.
     std::string rebuilt;
-    if (timePart && format)
+    if (showsTime && format)
         rebuilt = DateFromFormat(format, parts);
     if (!rebuilt.empty())
         out = std::move(rebuilt);
@@ -201,18 +400,9 @@ bool DateText(const OpenBook& openBook, double value, int id, std::optional<char
         OrderedDate(out, parts, *dateOrder);
     else
         out = ShortDateText(UserDateFormat(), parts.year, parts.month, parts.day);
-    if (!timePart)
-        return true;
-    if (format && std::strstr(format, "AM")) {
-        if (parts.hour < 12) {
-            AppendTime(out, parts.hour == 0 ? 12 : parts.hour, parts.minute, parts.second);
-            out += " AM";
-        } else {
-            AppendTime(out, parts.hour > 12 ? parts.hour - 12 : 12, parts.minute, parts.second);
-            out += " PM";
-        }
-    } else {
-        AppendTime(out, parts.hour, parts.minute, parts.second);
+    if (showsTime) {
+        out.push_back(' ');
+        AppendClock(out, parts, twelveHour);
     }
     return true;
 }
@@ -240,6 +430,8 @@ Kind ReadCell(const OpenBook& openBook, std::int32_t row, std::int32_t column, s
         case kCellNumber: {
             const Format* format = nullptr;
             *value = sheet.ReadNum(row, column, &format);
+            if (*value == 0)
+                *value = 0;  // -0 reads as 0 under every format
             *id = format ? format->numFormatId : 0;
             return Kind::kNumber;
         }
@@ -259,6 +451,36 @@ const LocaleDateFormat& UserDateFormat() {
 
 void SetUserDateFormat(const LocaleDateFormat& format) {
     UserDateFormatSlot() = format;
+}
+
+void NumberText(double value, std::string& out) {
+    if (std::isnan(value)) {
+        out = "nan";
+        return;
+    }
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0) {
+        out = "0";  // -0 too
+    } else if (std::isinf(value)) {
+        out = value > 0 ? "inf" : "-inf";
+    } else if (magnitude > 1e20 || magnitude < 1e-20) {
+        ExponentText(out, value);
+    } else if (value == std::floor(value)) {
+        Fixed(out, value, 0);
+    } else if (!FewDecimalsText(out, value)) {
+        DecimalText(out, value);
+    }
+}
+
+DateForm CellDateForm(const OpenBook& openBook, std::int32_t row, std::int32_t column) {
+    if (!openBook.sheet || !openBook.book)
+        return DateForm::kNoDate;
+    const Sheet& sheet = *openBook.sheet;
+    if (sheet.CellType(row, column) != kCellNumber || !sheet.IsDate(row, column))
+        return DateForm::kNoDate;
+    const Format* format = sheet.CellFormat(row, column);
+    const int id = format ? format->numFormatId : 0;
+    return FormOf(id, openBook.book->CustomNumFormat(id));
 }
 
 void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out) {
@@ -290,7 +512,7 @@ void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, s
         if (out.size() < width && std::isfinite(value))
             out.insert(out[0] == '-' ? 1 : 0, width - out.size(), '0');
     } else {
-        PlainNumber(out, value, true);
+        NumberText(value, out);
     }
 }
 
@@ -309,7 +531,7 @@ void CellTextOrdered(const OpenBook& openBook, std::int32_t row, std::int32_t co
     }
     if (openBook.sheet->IsDate(row, column) && DateText(openBook, value, id, dateOrder, out))
         return;
-    PlainNumber(out, value, false);
+    NumberText(value, out);
 }
 
 void StampText(const std::tm& t, std::string& out) {

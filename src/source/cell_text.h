@@ -14,16 +14,33 @@
 namespace tabrix {
 
 // The text of cell (row, column) of the book's selected sheet: strings as they are, "TRUE" /
-// "FALSE", numbers by their format (whole percent, zero-padded codes, needless zeros dropped),
-// dates in the user's short date form and, for time formats, the time with seconds. Empty for
-// a cell without a value, outside the sheet, or when the book holds no sheet.
+// "FALSE", numbers by their format (whole percent, zero-padded codes, otherwise NumberText),
+// dates in the user's short date form and, for formats with a time, the time with seconds;
+// a time without a date is the time alone (hh:mm:ss), an elapsed time its hours past 24 too.
+// Empty for a cell without a value, outside the sheet, or when the book holds no sheet.
 void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out);
 
 // The same for date columns of delimited output with an explicit date order: the date part
-// from `dateOrder` ('0' m/d/y, '1' d/m/y, '2' y/m/d) and settings.dateSeparator; numbers as
-// "%.0f" or "%f" (six decimals kept); booleans "True" / "False".
+// from `dateOrder` ('0' m/d/y, '1' d/m/y, '2' y/m/d) and settings.dateSeparator; every other
+// number as NumberText; booleans "True" / "False".
 void CellTextOrdered(const OpenBook& openBook, std::int32_t row, std::int32_t column,
                      std::string& out, char dateOrder);
+
+// A number as plain decimal digits, rounded to the 15 significant digits a workbook keeps and
+// without needless zeros: 0.30000000000000004 reads "0.3", 1e-7 "0.0000001", a whole number
+// has no '.', -0 reads "0". Beyond 1e20 in magnitude and below 1e-20 the exponent form
+// "1.5E+20". NaN and infinities read "nan", "inf", "-inf".
+void NumberText(double value, std::string& out);
+
+// How a date cell shows its value.
+enum class DateForm {
+    kNoDate,     // not a number with a date or time format
+    kDate,       // the date alone
+    kDateTime,   // the date and the time of day
+    kTimeOfDay,  // the time of day alone (h:mm:ss, h:mm AM/PM)
+    kElapsed,    // a duration in hours, minutes and seconds ([h]:mm:ss, [mm]:ss)
+};
+DateForm CellDateForm(const OpenBook& openBook, std::int32_t row, std::int32_t column);
 
 // The log's time stamp of a local time, by settings.dateOrder and settings.dateSeparator;
 // empty when settings.logTimeStamps is 0.

@@ -49,12 +49,23 @@ bool IsLogicalText(const std::string& text) {
     return text == "T" || text == "F" || EqualsNoCase(text, "true") || EqualsNoCase(text, "false");
 }
 
-// A column taken for 'L' that meets a value a logical field cannot hold goes back to 'C', with
-// its width measured over the rows seen so far, and is not taken for 'L' again.
-void RevertLogical(SourceTable& table, std::int32_t column, std::int32_t lastRow) {
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool Kept(const std::vector<std::uint8_t>& flags, std::size_t c) {
+    return c < flags.size() && flags[c] != 0;
+}
+
+// A column taken for 'L', 'D' or 'T' that meets a value such a field cannot hold goes back to
+// 'C', with its width measured over the rows seen so far (unless the user set it), and is not
+// taken for 'L' again.
+void RevertToCharacter(SourceTable& table, std::int32_t column, std::int32_t lastRow) {
     const std::size_t c = static_cast<std::size_t>(column);
+    const bool widthKept = Kept(table.widthSet, c);
     table.types[c] = 'C';
-    table.widths[c] = 1;
+    if (!widthKept)
+        table.widths[c] = 1;
     std::string text;
     for (std::int32_t r = table.openBook->firstDataRow; r <= lastRow; ++r) {
         CellText(*table.openBook, r, column, text);
@@ -63,9 +74,48 @@ void RevertLogical(SourceTable& table, std::int32_t column, std::int32_t lastRow
             table.types[c] = 'M';
             n = 10;
         }
-        if (n > table.widths[c])
+        if (!widthKept && n > table.widths[c])
             table.widths[c] = Width8(n);
     }
+}
+
+// Whether a date cell holds a time of day other than midnight, to the millisecond: a value
+// such as 23:59:59.6 has one, though its text shows the next midnight, since as a date alone
+// it would be the day before.
+bool HasTimeOfDay(const OpenBook& openBook, std::int32_t row, std::int32_t column) {
+    DateParts parts;
+    return openBook.book->DateUnpack(openBook.sheet->ReadNum(row, column), &parts) &&
+           (parts.hour != 0 || parts.minute != 0 || parts.second != 0 || parts.millisecond != 0);
+}
+
+// How a number's text fills a numeric field: its length, the length of its integer part (sign
+// included) and its decimals. The exponent forms count as the plain digits a field holds:
+// 1.5E+20 as 21 digits, 2.5E-21 as 0.
+struct NumberShape {
+    std::size_t length = 0;
+    std::size_t integerPart = 0;
+    int decimals = 0;
+};
+
+NumberShape ShapeOf(const std::string& text) {
+    NumberShape shape;
+    const std::size_t e = text.find('E');
+    if (e != std::string::npos && e > 0 && e + 2 < text.size() &&
+        (text[e + 1] == '+' || text[e + 1] == '-') && IsDigit(text[e - 1])) {
+        int exponent = 0;
+        for (std::size_t i = e + 2; i < text.size() && IsDigit(text[i]) && exponent < 1000; ++i)
+            exponent = exponent * 10 + (text[i] - '0');
+        const std::size_t sign = text[0] == '-' ? 1 : 0;
+        shape.integerPart =
+            sign + (text[e + 1] == '+' ? static_cast<std::size_t>(exponent) + 1 : 1);
+        shape.length = shape.integerPart;
+        return shape;
+    }
+    shape.length = CharCount(text);
+    const std::size_t dot = text.find('.');
+    shape.integerPart = dot == std::string::npos ? shape.length : dot;
+    shape.decimals = DecimalsOfText(text);
+    return shape;
 }
 
 }  // namespace
@@ -74,10 +124,16 @@ int DecimalsOfText(std::string_view text) {
     const std::size_t dot = text.find('.');
     if (dot == std::string_view::npos)
         return 0;
-    std::string_view digits = text.substr(dot + 1);
-    while (!digits.empty() && digits.back() == '0')
-        digits.remove_suffix(1);
-    return digits.size() > 255 ? 255 : static_cast<int>(digits.size());
+    std::size_t end = dot + 1;
+    while (end < text.size() && IsDigit(text[end]))
+        ++end;
+    // The digits of an exponent form (1.5E+20) are no decimals.
+    if (end < text.size() && (text[end] == 'E' || text[end] == 'e'))
+        return 0;
+    while (end > dot + 1 && text[end - 1] == '0')
+        --end;
+    const std::size_t digits = end - dot - 1;
+    return digits > 255 ? 255 : static_cast<int>(digits);
 }
 
 void NamesFromHeaderRow() {
@@ -130,21 +186,30 @@ void InferColumnStructure() {
     // Per numeric column: the longest integer part (sign included) seen, so that the width
     // holds every value at the column's decimals.
     std::vector<std::size_t> integerPart(columns, 0);
+    // Per 'T' column: its longest text.
+    std::vector<std::size_t> dateTimeWidth(columns, 0);
     std::string text;
     for (std::int32_t r = openBook.firstDataRow; r < openBook.rowCount; ++r) {
         for (std::size_t c = 0; c < columns; ++c) {
             const std::int32_t j = static_cast<std::int32_t>(c);
+            // What a type list, a template or the field dialog set stays as it is.
+            const bool typeKept = Kept(table->typeSet, c);
+            const bool widthKept = Kept(table->widthSet, c);
             switch (table->types[c]) {
                 case 'C': {
+                    if (typeKept && widthKept)
+                        break;
                     CellText(openBook, r, j, text);
                     std::size_t n = CharCount(text);
-                    if (n > 254) {
+                    if (n > 254 && typeKept) {
+                        n = 254;
+                    } else if (n > 254) {
                         table->types[c] = 'M';
                         n = 10;
                     }
-                    if (n > table->widths[c])
+                    if (!widthKept && n > table->widths[c])
                         table->widths[c] = Width8(n);
-                    if (table->types[c] == 'C' && logical[c] != kNoLogical &&
+                    if (!typeKept && table->types[c] == 'C' && logical[c] != kNoLogical &&
                         table->widths[c] == 1 && (text[0] == 'T' || text[0] == 'F')) {
                         table->types[c] = 'L';
                         logical[c] = kMadeLogical;
@@ -152,18 +217,47 @@ void InferColumnStructure() {
                     break;
                 }
                 case 'N': {
+                    const bool decimalsKept = Kept(table->decimalsSet, c);
+                    if (widthKept && decimalsKept)
+                        break;
                     CellText(openBook, r, j, text);
-                    const std::size_t n = CharCount(text);
-                    if (n > table->widths[c])
-                        table->widths[c] = Width8(n);
+                    const NumberShape shape = ShapeOf(text);
+                    // Kept decimals decide the width with the integer parts alone: a value
+                    // with more digits is cut to them.
+                    if (!widthKept && !decimalsKept && shape.length > table->widths[c])
+                        table->widths[c] = Width8(shape.length);
+                    integerPart[c] = std::max(integerPart[c], shape.integerPart);
                     // The decimals are the most any value has, not the first value's: a column
                     // of 4.5 and 19.99 keeps its cents.
-                    const std::size_t dot = text.find('.');
-                    integerPart[c] = std::max(integerPart[c], dot == std::string::npos ? n : dot);
-                    if (dot != std::string::npos) {
-                        const int decimals = DecimalsOfText(text);
-                        if (decimals > table->decimals[c])
-                            table->decimals[c] = static_cast<std::uint8_t>(decimals);
+                    if (!decimalsKept && shape.decimals > table->decimals[c])
+                        table->decimals[c] = static_cast<std::uint8_t>(shape.decimals);
+                    break;
+                }
+                case 'D':
+                case 'T': {
+                    if (!typeKept) {
+                        // A time without a date is no date; a time of day makes a date column
+                        // one of dates and times, whose width is that of its texts.
+                        const DateForm form = CellDateForm(openBook, r, j);
+                        if (form == DateForm::kTimeOfDay || form == DateForm::kElapsed) {
+                            logical[c] = kNoLogical;
+                            RevertToCharacter(*table, j, r);
+                            break;
+                        }
+                        if (table->types[c] == 'D') {
+                            if (form != DateForm::kDateTime || !HasTimeOfDay(openBook, r, j))
+                                break;
+                            table->types[c] = 'T';
+                            for (std::int32_t before = openBook.firstDataRow; before < r;
+                                 ++before) {
+                                CellText(openBook, before, j, text);
+                                dateTimeWidth[c] = std::max(dateTimeWidth[c], CharCount(text));
+                            }
+                        }
+                    }
+                    if (table->types[c] == 'T' && !widthKept) {
+                        CellText(openBook, r, j, text);
+                        dateTimeWidth[c] = std::max(dateTimeWidth[c], CharCount(text));
                     }
                     break;
                 }
@@ -174,7 +268,7 @@ void InferColumnStructure() {
                         CellText(openBook, r, j, text);
                         if (!text.empty() && !IsLogicalText(text)) {
                             logical[c] = kNoLogical;
-                            RevertLogical(*table, j, r);
+                            RevertToCharacter(*table, j, r);
                         }
                     }
                     break;
@@ -185,11 +279,26 @@ void InferColumnStructure() {
         }
     }
     for (std::size_t c = 0; c < columns; ++c) {
-        if (table->types[c] != 'N' || table->decimals[c] == 0)
+        if (Kept(table->widthSet, c)) {
+            // Measured decimals fit a width the user gave, beside the longest integer part,
+            // so that the field stays well formed (fewer decimals than its width).
+            if (table->types[c] == 'N' && !Kept(table->decimalsSet, c)) {
+                const std::size_t room = table->widths[c] > integerPart[c] + 1
+                                             ? table->widths[c] - integerPart[c] - 1
+                                             : 0;
+                if (table->decimals[c] > room)
+                    table->decimals[c] = static_cast<std::uint8_t>(room);
+            }
             continue;
-        const std::size_t needed = integerPart[c] + 1 + table->decimals[c];
-        if (needed > table->widths[c])
-            table->widths[c] = Width8(needed);
+        }
+        if (table->types[c] == 'N') {
+            const std::size_t decimals = table->decimals[c];
+            const std::size_t needed = integerPart[c] + (decimals != 0 ? 1 + decimals : 0);
+            if (needed > table->widths[c])
+                table->widths[c] = Width8(needed);
+        } else if (table->types[c] == 'T' && dateTimeWidth[c] != 0) {
+            table->widths[c] = Width8(dateTimeWidth[c]);
+        }
     }
 }
 

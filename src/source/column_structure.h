@@ -19,8 +19,12 @@ void NamesFromHeaderRow();
 void DefaultNames();
 
 // Types and sizes the columns of the current table over every data row: 'C' columns widen,
-// become 'M' (a text over 254 characters) or 'L' (single T / F values); 'N' columns widen and
-// take their decimals from the first value with a '.'. Other letters are left alone.
+// become 'M' (a text over 254 characters) or 'L' (single T / F values); 'N' columns take the
+// most decimals any value has and widen to hold every value at them; 'D' columns become 'T'
+// (width: the longest text) when a value with a time format holds a time of day other than
+// midnight (to the millisecond), and 'C' when one is a time without a date. Other letters are
+// left alone. A type letter, width or decimals that table.typeSet, widthSet or decimalsSet
+// mark as the user's stay exactly as they are; the measurement fills in only the rest.
 void InferColumnStructure();
 
 // The display name of a type letter ("Unknown" for a letter without one). *position (when
@@ -28,7 +32,7 @@ void InferColumnStructure();
 const char* TypeName(char letter, int* position = nullptr);
 
 // Digits after the first '.' of a number's text, trailing '0' digits not counted (0 without a
-// '.'), at most 255.
+// '.', and for an exponent form such as 1.5E+20), at most 255.
 int DecimalsOfText(std::string_view text);
 
 // The SQL type name of a letter, or nullptr when it has none. The text is static.

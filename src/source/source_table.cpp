@@ -12,6 +12,7 @@
 #include "platform/utf8.h"
 #include "source/cell_text.h"
 #include "source/column_structure.h"
+#include "spreadsheet/file_signature.h"
 
 namespace tabrix {
 
@@ -39,6 +40,8 @@ void ResetColumnArrays(SourceTable& table, std::int32_t count) {
     table.decimals.assign(n, 0);
     table.types.assign(n, 'C');
     table.widthSet.assign(n, 0);
+    table.decimalsSet.assign(n, 0);
+    table.typeSet.assign(n, 0);
     settings.columnOrder.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         settings.columnOrder[i] = static_cast<std::int32_t>(i);
@@ -59,7 +62,8 @@ bool RowZeroIsHeader(const OpenBook& openBook) {
     return true;
 }
 
-// The type probe on one row: numbers make 'N' columns, dates 'D' columns of width 8.
+// The type probe on one row: numbers make 'N' columns, dates 'D' columns of width 8. A time
+// without a date is no date: its column stays 'C'.
 void ProbeTypes(SourceTable& table, std::int32_t probeRow, Measure rules, bool percentRule) {
     const OpenBook& openBook = *table.openBook;
     const Sheet& sheet = *openBook.sheet;
@@ -69,20 +73,30 @@ void ProbeTypes(SourceTable& table, std::int32_t probeRow, Measure rules, bool p
             continue;
         const std::size_t c = static_cast<std::size_t>(j);
         if (sheet.IsDate(probeRow, j)) {
-            table.types[c] = 'D';
-            table.widths[c] = 8;
+            const DateForm form = CellDateForm(openBook, probeRow, j);
+            if (form == DateForm::kDate || form == DateForm::kDateTime) {
+                table.types[c] = 'D';
+                table.widths[c] = 8;
+            }
             continue;
         }
         table.types[c] = 'N';
+        CellText(openBook, probeRow, j, text);
         if (rules == Measure::kSelect) {
             const Format* format = nullptr;
             sheet.ReadNum(probeRow, j, &format);
             const int id = format ? format->numFormatId : 0;
             table.widths[c] = 20;
             table.decimals[c] = (id == 2 || id == 4 || id == 8 || id == 43) ? 2 : 0;
+            // A whole percentage reads "25%", which no numeric field holds: text, as on the
+            // first sheet.
+            if (text.find('.') == std::string::npos && text.find('%') != std::string::npos) {
+                table.types[c] = 'C';
+                table.widths[c] = 1;  // measured with the other text columns
+                table.decimals[c] = 0;
+            }
             continue;
         }
-        CellText(openBook, probeRow, j, text);
         table.decimals[c] = static_cast<std::uint8_t>(DecimalsOfText(text));
         if (percentRule && text.find('.') == std::string::npos &&
             text.find('%') != std::string::npos)
@@ -146,6 +160,8 @@ void ForgetMeasurement(SourceTable& table) {
     table.decimals.clear();
     table.types.clear();
     table.widthSet.clear();
+    table.decimalsSet.clear();
+    table.typeSet.clear();
     table.sourceColumnNames.Clear();
 }
 
@@ -185,12 +201,37 @@ int OpenSourceWorkbook(std::int32_t sheetNumber) {
     if (!table)
         return 0;
     const std::string& path = table->path;
-    const bool xmlKind =
-        FindNoCase(path, ".xlsx") != kNotFound || FindNoCase(path, ".xlsm") != kNotFound;
+    // The first bytes decide the kind; the name only guesses for a file they do not tell (the
+    // load then fails with the reader's text, or the retry below finds the other kind).
+    bool xmlKind = FindNoCase(path, ".xlsx") != kNotFound || FindNoCase(path, ".xlsm") != kNotFound;
+    switch (FileSignatureOf(path)) {
+        case FileSignature::kCompoundFile:
+        case FileSignature::kBiffStream:
+            xmlKind = false;
+            break;
+        case FileSignature::kZipPackage:
+            xmlKind = true;
+            break;
+        case FileSignature::kUnknown:
+            break;
+    }
     const BookKind firstKind = xmlKind ? BookKind::kXlsx : BookKind::kXls;
 
     auto openBook = std::make_unique<OpenBook>();
     openBook->book = Book::Create(firstKind);
+    // A pipe would block the first read for ever, and a folder or device is no workbook:
+    // refused by what the file is, before anything reads it.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        table->openBook = std::move(openBook);
+        table->openBook->errorText = path + ": not a regular file (" +
+                                     (S_ISDIR(info.st_mode)    ? "a folder"
+                                      : S_ISFIFO(info.st_mode) ? "a pipe"
+                                                               : "a device or socket") +
+                                     "); it is not read";
+        ForgetMeasurement(*table);
+        return 0;
+    }
     if (settings.keepDate)
         ReadFileTime(path);
 

@@ -41,10 +41,14 @@ struct SourceTable {
     ItemList<TextBuffer> sourceColumnNames;      // one name per column, in column order
     std::vector<std::uint8_t> widths;            // per column: width in characters
     std::vector<std::uint8_t> decimals;          // per column: digits after '.', type 'N'
-    std::vector<char> types;                     // per column: 'C', 'N', 'D', 'L', 'M', ...
-    // Per column: 1 when a type list or template (or the field dialog) set the width
-    // explicitly; cleared by every measurement.
+    std::vector<char> types;  // per column: 'C', 'N', 'D', 'T' (date and time), 'L', 'M', ...
+    // Per column: 1 where a type list, a template (or the field dialog) set the width, the
+    // decimals or the type letter. InferColumnStructure keeps what they set exactly and fills
+    // in only the rest; a writer that has to change a value to fit can tell that the
+    // structure was the user's. Cleared by every measurement.
     std::vector<std::uint8_t> widthSet;
+    std::vector<std::uint8_t> decimalsSet;
+    std::vector<std::uint8_t> typeSet;
     std::int32_t columnCount = 0;  // every per-column array and list has this many entries
     std::int32_t forceHeader = 0;  // opened with /SRCHDR: row 0 is the header
     ItemArray<std::int32_t> rowOrder{100, 100};  // sorted row numbers; count 0 = unsorted

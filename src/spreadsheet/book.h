@@ -113,6 +113,9 @@ class Book {
     // Splits a date number in the book's date system. Returns 0 for a value outside the
     // representable range (negative, or past year 9999).
     int DateUnpack(double value, DateParts* parts) const;
+    // The same rounded to the whole second (halves up, carried through the date; millisecond
+    // 0): the point in time every text of a time shows.
+    int DateUnpackToSecond(double value, DateParts* parts) const;
     // The date number of a point in time in the book's date system.
     double DatePack(int year, int month, int day, int hour, int minute, int second,
                     int millisecond) const;
@@ -126,7 +129,13 @@ bool IsDateFormat(int numFormatId, const char* formatString);
 
 // Date arithmetic of the two systems. The 1900 system counts the phantom 29 February 1900
 // (serial 60); the 1904 system starts at 1 January 1904 = 0.
+// UnpackDate rounds to the millisecond; UnpackDateToSecond from there to the whole second,
+// halves up, so that 23:59:59.5 is the next day's 00:00:00.
 int UnpackDate(double value, bool date1904, DateParts* parts);
+int UnpackDateToSecond(double value, bool date1904, DateParts* parts);
+// A date number (or a duration in days) in whole seconds, rounded as UnpackDateToSecond does.
+// Returns 0 for a value outside the representable range (negative, NaN, over 3,000,000 days).
+int SerialSeconds(double value, std::int64_t* seconds);
 double PackDate(const DateParts& parts, bool date1904);
 
 }  // namespace tabrix

@@ -39,13 +39,16 @@ const std::int64_t kEpoch1900 = DaysFromCivil(1899, 12, 31);  // serial 0
 const std::int64_t kEpoch1904 = DaysFromCivil(1904, 1, 1);    // serial 0
 const std::int64_t kLastDay = DaysFromCivil(9999, 12, 31);
 
-}  // namespace
-
-int UnpackDate(double value, bool date1904, DateParts* parts) {
+// The serial in whole milliseconds, rounded once, so that 14:30 stored as 0.60416666... is not
+// 14:29:59.999. False for NaN, a negative value and one past any representable day.
+bool SerialMilliseconds(double value, std::int64_t* ms) {
     if (!(value >= 0) || value > 3e6)
-        return 0;  // also refuses NaN
-    // Round to the millisecond once, so that 14:30 stored as 0.60416666... is not 14:29:59.999.
-    std::int64_t ms = std::llround(value * static_cast<double>(kMsPerDay));
+        return false;
+    *ms = std::llround(value * static_cast<double>(kMsPerDay));
+    return true;
+}
+
+int SplitMilliseconds(std::int64_t ms, bool date1904, DateParts* parts) {
     std::int64_t serial = ms / kMsPerDay;
     std::int64_t msOfDay = ms % kMsPerDay;
     bool phantom = !date1904 && serial == 60;
@@ -71,6 +74,32 @@ int UnpackDate(double value, bool date1904, DateParts* parts) {
     return 1;
 }
 
+}  // namespace
+
+int UnpackDate(double value, bool date1904, DateParts* parts) {
+    std::int64_t ms = 0;
+    if (!SerialMilliseconds(value, &ms))
+        return 0;
+    return SplitMilliseconds(ms, date1904, parts);
+}
+
+int SerialSeconds(double value, std::int64_t* seconds) {
+    std::int64_t ms = 0;
+    if (!SerialMilliseconds(value, &ms))
+        return 0;
+    // Halves go up: 14:30:10.5 is 14:30:11. Rounding the milliseconds first keeps the error of
+    // value * 86400 from deciding which way a half goes.
+    *seconds = (ms + 500) / 1000;
+    return 1;
+}
+
+int UnpackDateToSecond(double value, bool date1904, DateParts* parts) {
+    std::int64_t seconds = 0;
+    if (!SerialSeconds(value, &seconds))
+        return 0;
+    return SplitMilliseconds(seconds * 1000, date1904, parts);
+}
+
 double PackDate(const DateParts& parts, bool date1904) {
     // Months outside 1-12 roll into the neighbouring years.
     std::int64_t monthIndex = static_cast<std::int64_t>(parts.year) * 12 + (parts.month - 1);
@@ -93,6 +122,10 @@ double PackDate(const DateParts& parts, bool date1904) {
 
 int Book::DateUnpack(double value, DateParts* parts) const {
     return UnpackDate(value, Date1904(), parts);
+}
+
+int Book::DateUnpackToSecond(double value, DateParts* parts) const {
+    return UnpackDateToSecond(value, Date1904(), parts);
 }
 
 double Book::DatePack(int year, int month, int day, int hour, int minute, int second,

@@ -168,7 +168,7 @@ int TextWriter::Head(RunState& run, std::string* /*error*/) {
 void BuildTextField(const RunState& run, std::int32_t row, std::int32_t column, char type,
                     std::string& scratch, TextField& field) {
     std::string& text = field.text;
-    const bool reorderDate = type == 'D' && settings.explicitDateOrder &&
+    const bool reorderDate = (type == 'D' || type == 'T') && settings.explicitDateOrder &&
                              (run.engineFormat == kEngineTxt || run.engineFormat == kEngineCsv);
     if (reorderDate) {
         CellTextOrdered(*run.openBook, row, column, scratch, settings.dateOrder);

@@ -1,6 +1,7 @@
 // The files a conversion leaves, as a user sees them: the real tbrx on the bundled sample.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 using testing::ProgramResult;
 using testing::RunTbrx;
 
-const fs::path kSample = fs::path(TABRIX_FIXTURES).parent_path().parent_path() / "samples/sample.xlsx";
+const fs::path kSample =
+    fs::path(TABRIX_FIXTURES).parent_path().parent_path() / "samples/sample.xlsx";
 
 class OutputFilesTest : public ::testing::Test {
   protected:
@@ -29,10 +31,10 @@ class OutputFilesTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    ProgramResult Run(const std::vector<std::string>& arguments, const std::string& shell = "") {
-        std::vector<std::string> environment = {
-            "XDG_CONFIG_HOME=" + (folder / "config").string(),
-            "XDG_STATE_HOME=" + (folder / "state").string(), "LC_ALL=C.UTF-8"};
+    ProgramResult Run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                                "XDG_STATE_HOME=" + (folder / "state").string(),
+                                                "LC_ALL=C.UTF-8"};
         return RunTbrx(arguments, environment, folder.string());
     }
     std::vector<std::string> Names() const {
@@ -80,9 +82,10 @@ TEST_F(OutputFilesTest, AFileSizeLimitFailsTheRunAndKeepsTheOldOutput) {
     const std::string before = ReadWhole(folder / "big.csv");
     ASSERT_GT(before.size(), 2048u);
     const std::string tbrx = std::string(TABRIX_BINARY_DIR) + "/tbrx";
-    const std::string command = "cd '" + folder.string() +
-                                "' && ulimit -f 1 && XDG_CONFIG_HOME=config XDG_STATE_HOME=state '" +
-                                tbrx + "' many.xlsx big.csv /sheetnum:1 /nosheetname /HDR 2>err.txt";
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && ulimit -f 1 && XDG_CONFIG_HOME=config XDG_STATE_HOME=state '" + tbrx +
+        "' many.xlsx big.csv /sheetnum:1 /nosheetname /HDR 2>err.txt";
     const int status = std::system(("bash -c \"" + command + "\"").c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal";
     EXPECT_EQ(WEXITSTATUS(status), 3);
@@ -103,6 +106,71 @@ TEST_F(OutputFilesTest, AWildcardBatchCollectsEveryMatchInOneFile) {
     EXPECT_EQ(ReadWhole(folder / "all.csv"), one + one);
     for (const std::string& file : Names())
         EXPECT_EQ(file.find(".tbrx-"), std::string::npos) << file;
+}
+
+// A pipe named like a workbook would block the first read for ever; it and a folder are refused
+// by what they are, before anything reads them.
+TEST_F(OutputFilesTest, APipeOrAFolderAsSourceIsRefusedWithoutReading) {
+    ASSERT_EQ(mkfifo((folder / "pipe.xls").c_str(), 0600), 0);
+    fs::create_directories(folder / "folder.xlsx");
+    const std::string tbrx = std::string(TABRIX_BINARY_DIR) + "/tbrx";
+    for (const char* source : {"pipe.xls", "folder.xlsx"}) {
+        SCOPED_TRACE(source);
+        const std::string command =
+            "cd '" + folder.string() +
+            "' && XDG_CONFIG_HOME=config XDG_STATE_HOME=state timeout 20 '" + tbrx + "' " + source +
+            " out.csv 2>err.txt";
+        const int status = std::system(("bash -c \"" + command + "\"").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "124 means it blocked";
+        EXPECT_NE(ReadWhole(folder / "err.txt").find("not a regular file"), std::string::npos);
+        EXPECT_FALSE(fs::exists(folder / "out.csv"));
+    }
+}
+
+// Four batches at once appending to one log: every entry of every batch is there, whole.
+TEST_F(OutputFilesTest, BatchesSharingALogKeepEveryLineWhole) {
+    const std::string tbrx = std::string(TABRIX_BINARY_DIR) + "/tbrx";
+    std::string command = "cd '" + folder.string() + "' && export XDG_CONFIG_HOME=config " +
+                          "XDG_STATE_HOME=state; for i in 1 2 3 4; do (for k in 1 2 3 4 5; do '" +
+                          tbrx + "' sample.xlsx out$i.csv /LOG:shared.log /logappend; done) & " +
+                          "done; wait";
+    ASSERT_EQ(std::system(("bash -c \"" + command + "\"").c_str()), 0);
+    const std::string log = ReadWhole(folder / "shared.log");
+    std::size_t saved = 0;
+    std::size_t banners = 0;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        const std::size_t end = log.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "a line without its end";
+        const std::string line = log.substr(start, end - start);
+        if (line.find(" saved ") != std::string::npos) {
+            ++saved;
+            const bool whole = line.find(" saved 4 records") != std::string::npos ||
+                               line.find(" saved 2 records") != std::string::npos;
+            EXPECT_TRUE(whole) << line;  // the Orders and Times sheets
+        } else if (line.rfind("Tabrix v", 0) == 0) {
+            ++banners;
+        } else {
+            EXPECT_TRUE(line.find("source file: ") != std::string::npos ||
+                        line.rfind("out file:", 0) == 0)
+                << "a broken line: " << line;
+        }
+        start = end + 2;
+    }
+    EXPECT_EQ(banners, 20u);
+    EXPECT_EQ(saved, 40u);  // two sheets, twenty batches
+
+    // Batches that each start the log afresh: what stays is whole lines, each in its place.
+    command = "cd '" + folder.string() + "' && export XDG_CONFIG_HOME=config " +
+              "XDG_STATE_HOME=state; for i in 1 2 3 4; do '" + tbrx +
+              "' sample.xlsx fresh$i.csv /LOG:fresh.log & done; wait";
+    ASSERT_EQ(std::system(("bash -c \"" + command + "\"").c_str()), 0);
+    const std::string fresh = ReadWhole(folder / "fresh.log");
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(fresh.find('\0'), std::string::npos) << "bytes written over by another batch";
+    EXPECT_EQ(fresh.substr(fresh.size() - 2), "\r\n");
+    EXPECT_EQ(fresh.find("\r\r"), std::string::npos);
 }
 
 }  // namespace

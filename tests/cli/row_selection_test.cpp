@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "support/capture.h"
 #include "support/file_text.h"
 
 namespace tabrix {
@@ -26,19 +27,6 @@ using testing::ProgramResult;
 using testing::RunTbrx;
 
 const fs::path kFixtures = fs::path(TABRIX_FIXTURES) / "selection";
-
-std::optional<std::string> Capture(const std::string& command) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    if (pclose(pipe) != 0)
-        return std::nullopt;
-    return out;
-}
 
 bool HaveOpenpyxl() {
     static const bool have =

@@ -3,17 +3,25 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "dbase/byte_order.h"
+#include "dbase/dbf_code_pages.h"
 #include "dbase/dbf_head.h"
 #include "dbase/dbf_layout.h"
+#include "dbase/dbf_notes.h"
 #include "dbase/dbf_record.h"
 #include "dbase/dbf_variant.h"
 #include "dbase/field_name.h"
 #include "dbase/memo_file.h"
+#include "foundation/conversion_settings.h"
+#include "platform/messages.h"
 #include "support/file_text.h"
 
 namespace tabrix {
@@ -72,6 +80,16 @@ TEST(DbfFieldNameTest, MapsCutsAndFillsNames) {
         {"   ", 10, "FIELD4"},       // no name at all: named by its position
         {"", 10, "FIELD4"},
         {"A very long column name for dBase seven", 32, "A_VERY_LONG_COLUMN_NAME_FOR_DBAS"},
+        // A name must start with a letter: an 'F' goes in front, within the length.
+        {"2024 sales", 10, "F2024_SALE"},
+        {"_id", 10, "F_ID"},
+        {"[x]", 10, "F[X]"},
+        {"\xC3\x89t\xC3\xA9", 10, "F_T_"},  // "Été": É is no ASCII letter
+        {"1234567890123456789012345678901234", 32, "F1234567890123456789012345678901"},
+        // Nothing left that names anything: named by its position.
+        {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC", 10, "FIELD4"},
+        {"___", 10, "FIELD4"},
+        {"-- % --", 10, "FIELD4"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DbfFieldName(c.name, c.chars, 3), c.expected) << c.name;
@@ -111,16 +129,80 @@ TEST(DbfVariantTest, DecidesVariantAndCodePageMark) {
     EXPECT_EQ(DecideDbfVariant(false, false, kVersionFoxPro, 2), DbfVariant::kDbase4);
     EXPECT_EQ(DecideDbfVariant(false, true, kVersionDbase3, 3), DbfVariant::kFoxPro);
     EXPECT_EQ(DecideDbfVariant(false, true, kVersionDbase3, 4), DbfVariant::kDbase7);
+}
 
-    EXPECT_EQ(DecideCodePageMark(DbfVariant::kDbase3, 0, "CP1252"), 0x00);
-    EXPECT_EQ(DecideCodePageMark(DbfVariant::kFoxPro, 0, "CP1252"), 0x03);
-    EXPECT_EQ(DecideCodePageMark(DbfVariant::kFoxPro, 0, "windows-1251"), 0xC9);
-    EXPECT_EQ(DecideCodePageMark(DbfVariant::kFoxPro, 0, "CP437"), 0x01);
-    EXPECT_EQ(DecideCodePageMark(DbfVariant::kFoxPro, 0, "ISO-8859-15"), 0x03);
-    EXPECT_EQ(DecideCodePageMark(DbfVariant::kDbase7, 0x26, "CP1252"), 0x26);
-    EXPECT_TRUE(IsWindowsCodePageMark(0xC9));
-    EXPECT_FALSE(IsWindowsCodePageMark(0x26));
-    EXPECT_FALSE(IsWindowsCodePageMark(0x01));
+TEST(DbfCodePageTest, MarkAndTextCodePageAlwaysAgree) {
+    struct Case {
+        int explicitMark;
+        bool oemText;
+        const char* ansi;
+        int mark;
+        const char* codePage;
+        bool needsOem;
+    };
+    const Case cases[] = {
+        {0, false, "CP1252", 0x03, "CP1252", false},  // every variant names its code page
+        {0, false, "windows-1251", 0xC9, "windows-1251", false},
+        {0, true, "CP1252", 0x01, "CP437", false},         // OEM text: the OEM page's mark
+        {0, false, "ISO-8859-15", 0x03, "CP1252", false},  // no mark for the page: CP1252
+        {0, false, "UTF-8", 0x03, "CP1252", false},
+        {0xC9, false, "CP1252", 0xC9, "CP1251", false},  // the mark's page, not the ANSI one
+        {0x26, false, "CP1252", 0x26, "CP866", false},
+        {0x57, false, "CP1252", 0x57, "CP1252", false},
+        {0x01, true, "CP1252", 0x01, "CP437", false},
+        {0x7B, false, "CP1252", 0x7B, "CP932", false},
+        {0xC9, true, "CP1252", 0xC9, "CP1251", false},  // the mark wins over OEM text
+        {0x7F, false, "CP1252", 0x7F, "CP437", true},   // a mark no page has: OEM text
+    };
+    for (const Case& c : cases) {
+        const DbfText text =
+            DecideDbfText(static_cast<std::uint8_t>(c.explicitMark), c.oemText, c.ansi, "CP437");
+        EXPECT_EQ(text.mark, c.mark) << c.explicitMark << " " << c.ansi;
+        EXPECT_EQ(text.codePage, c.codePage) << c.explicitMark << " " << c.ansi;
+        EXPECT_EQ(text.needsOem, c.needsOem) << c.explicitMark << " " << c.ansi;
+    }
+    EXPECT_EQ(MarkOfCodePage("cp866"), 0x26);
+    EXPECT_EQ(MarkOfCodePage("IBM852"), 0x64);
+    EXPECT_EQ(MarkOfCodePage("macintosh"), 0x04);
+    EXPECT_EQ(CodePageOfMark(0), nullptr);
+}
+
+// dbfread's table of marks is what many readers go by: every mark it knows names the same code
+// page here (its Macintosh Greek aside, which iconv cannot write).
+TEST(DbfCodePageTest, MarksNameTheCodePagesDbfreadReads) {
+    const std::string command =
+        "/usr/bin/python3 -c 'from dbfread.codepages import codepages as c\n"
+        "for m in sorted(c): print(m, c[m][0])' 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    if (pclose(pipe) != 0)
+        GTEST_SKIP() << "python3 dbfread is not installed";
+    const std::map<std::string, std::string> macs = {{"mac_roman", "MACINTOSH"},
+                                                     {"mac_cyrillic", "MAC-CYRILLIC"},
+                                                     {"mac_latin2", "MAC-CENTRALEUROPE"}};
+    std::istringstream lines(out);
+    int mark = 0;
+    std::string codec;
+    int compared = 0;
+    while (lines >> mark >> codec) {
+        if (mark == 0 || codec == "mac_greek")
+            continue;
+        const DbfCodePage* page = CodePageOfMark(static_cast<std::uint8_t>(mark));
+        ASSERT_NE(page, nullptr) << "mark " << mark << " (" << codec << ")";
+        std::string expected = codec;
+        if (macs.count(codec)) {
+            expected = macs.at(codec);
+        } else {
+            std::transform(expected.begin(), expected.end(), expected.begin(), ::toupper);
+        }
+        EXPECT_EQ(page->iconvName, expected) << "mark " << mark;
+        ++compared;
+    }
+    EXPECT_GT(compared, 50);
 }
 
 TEST(DbfLayoutTest, FixesWidthsAndTheMemoVersion) {
@@ -148,6 +230,64 @@ TEST(DbfLayoutTest, FixesWidthsAndTheMemoVersion) {
     ASSERT_EQ(PlanDbfLayout(DbfVariant::kDbase7, {Column("a", 'M', 3)}, 0, &layout, &error), 1);
     EXPECT_EQ(layout.version, kVersionDbase7Memo);
     EXPECT_EQ(layout.headerLength, 48u + 69);
+}
+
+TEST(DbfLayoutTest, TypeLettersBecomeTheFieldsOfEachVariant) {
+    struct Case {
+        DbfVariant variant;
+        DbfColumn column;
+        char type;  // the descriptor's letter
+        int width;
+        int decimals;
+        DbfValue value;
+    };
+    DbfColumn explicitWide = Column("n", 'N', 25, 2);
+    explicitWide.widthSet = true;
+    DbfColumn explicitTime = Column("t", 'T', 10);
+    explicitTime.widthSet = true;
+    const Case cases[] = {
+        // Decimals belong to numeric fields only (a C field's would read as a longer width).
+        {DbfVariant::kDbase3, Column("c", 'C', 16, 1), 'C', 16, 0, DbfValue::kText},
+        {DbfVariant::kDbase3, Column("d", 'D', 8, 1), 'D', 8, 0, DbfValue::kDate},
+        {DbfVariant::kDbase3, Column("l", 'L', 1, 2), 'L', 1, 0, DbfValue::kLogical},
+        {DbfVariant::kFoxPro, Column("m", 'M', 10, 3), 'M', 4, 0, DbfValue::kMemo},
+        {DbfVariant::kDbase3, Column("n", 'N', 8, 2), 'N', 8, 2, DbfValue::kNumber},
+        {DbfVariant::kDbase4, Column("f", 'F', 8, 2), 'F', 8, 2, DbfValue::kNumber},
+        {DbfVariant::kDbase3, Column("f", 'F', 8, 2), 'N', 8, 2, DbfValue::kNumber},  // no F
+        // Numbers wider than 20 are kept whole as text, unless the width was set.
+        {DbfVariant::kDbase3, Column("n", 'N', 20, 2), 'N', 20, 2, DbfValue::kNumber},
+        {DbfVariant::kDbase3, Column("n", 'N', 21, 2), 'C', 21, 0, DbfValue::kNumberText},
+        {DbfVariant::kFoxPro, explicitWide, 'N', 25, 2, DbfValue::kNumber},
+        // A date with a time of day.
+        {DbfVariant::kFoxPro, Column("t", 'T', 19), 'T', 8, 0, DbfValue::kDateTime},
+        {DbfVariant::kDbase7, Column("t", 'T', 19), '@', 8, 0, DbfValue::kTimestamp},
+        {DbfVariant::kDbase3, Column("t", 'T', 8), 'C', 19, 0, DbfValue::kDateTimeText},
+        {DbfVariant::kDbase4, Column("t", 'T', 22), 'C', 22, 0, DbfValue::kDateTimeText},
+        {DbfVariant::kDbase4, explicitTime, 'C', 10, 0, DbfValue::kDateTimeText},
+    };
+    for (const Case& c : cases) {
+        DbfLayout layout;
+        std::string error;
+        ASSERT_EQ(PlanDbfLayout(c.variant, {c.column}, 0x03, &layout, &error), 1) << error;
+        const DbfField& field = layout.fields[0];
+        EXPECT_EQ(field.type, c.type) << c.column.type << c.column.width;
+        EXPECT_EQ(field.width, c.width) << c.column.type << c.column.width;
+        EXPECT_EQ(field.decimals, c.decimals) << c.column.type << c.column.width;
+        EXPECT_EQ(field.value, c.value) << c.column.type << c.column.width;
+    }
+
+    // A letter no table holds is refused, naming it and its column.
+    for (const char letter : {'X', 'I', '@', '\0'}) {
+        DbfLayout layout;
+        std::string error;
+        EXPECT_EQ(
+            PlanDbfLayout(DbfVariant::kFoxPro, {Column("Price", letter, 5)}, 0x03, &layout, &error),
+            0);
+        EXPECT_NE(
+            error.find("the column \"Price\" has the type letter '" + std::string(1, letter) + "'"),
+            std::string::npos)
+            << error;
+    }
 }
 
 TEST(DbfLayoutTest, RefusesTablesTheFormatCannotHold) {
@@ -272,8 +412,16 @@ TEST(DbfRecordTest, PlacesValuesAtTheirOffsets) {
         int fits;
     };
     const NumberCase numbers[] = {
-        {"3.14159", 2, 8, "    3.14", 1}, {"12.7", 0, 5, "   12", 1},   {"2.5", 3, 5, "  2.5", 1},
-        {"-3  ", 1, 3, " -3", 1},         {"123456", 0, 5, "*****", 0}, {"1.", 2, 3, " 1.", 1},
+        {"3.14159", 2, 8, "    3.14", 1},
+        {"12.7", 0, 5, "   12", 1},
+        {"2.5", 3, 5, "  2.5", 1},
+        {"-3  ", 1, 3, " -3", 1},
+        {"123456", 0, 5, "*****", 0},
+        {"1.", 2, 3, " 1.", 1},
+        // Exponent forms are laid out in plain digits.
+        {"1.5E+9", 0, 10, "1500000000", 1},
+        {"-2.5E-21", 2, 5, "-0.00", 1},
+        {"1E+21", 0, 8, "********", 0},
     };
     for (const NumberCase& c : numbers) {
         field.width = static_cast<std::uint8_t>(c.width);
@@ -313,7 +461,142 @@ TEST(DbfRecordTest, PlacesValuesAtTheirOffsets) {
     EXPECT_EQ(record, Bytes({' ', ' ', 2, 1, 0, 0}));
 }
 
+TEST(DbfRecordTest, DatesWithATimeOfDay) {
+    EXPECT_EQ(JulianDay(2000, 1, 1), 2451545);
+    EXPECT_EQ(JulianDay(1, 1, 1), 1721426);
+    EXPECT_EQ(JulianDay(1900, 3, 1), 2415080);
+    EXPECT_EQ(JulianDay(2024, 2, 29), 2460370);
+    EXPECT_EQ(JulianDay(9999, 12, 31), 5373484);
+    for (const auto& [y, m, d] : {std::tuple{1900, 2, 29},
+                                  {2023, 2, 29},
+                                  {2024, 4, 31},
+                                  {2024, 13, 1},
+                                  {0, 1, 1},
+                                  {2024, 1, 0}})
+        EXPECT_EQ(JulianDay(y, m, d), 0) << y << "-" << m << "-" << d;
+
+    DbfField field;
+    field.offset = 1;
+    field.width = 8;
+    std::string record;
+    BlankRecord(record, 10);
+    // 2024-03-15 14:30:00.
+    PlaceDateTime(record, field, 2460385, 52'200'000);
+    EXPECT_EQ(record, Bytes({' ', 0xE1, 0x8A, 0x25, 0x00, 0x40, 0x82, 0x1C, 0x03, ' '}));
+    // As dBase 7 itself stores 2013-08-27 19:12:13 and 2000-08-16 17:21:41.
+    PlaceTimestamp(record, field, JulianDay(2013, 8, 27), 69'133'000);
+    EXPECT_EQ(record.substr(1, 8), Bytes({0x42, 0xCC, 0xE1, 0xEC, 0x41, 0xFB, 0x64, 0x00}));
+    PlaceTimestamp(record, field, JulianDay(2000, 8, 16), 62'501'000);
+    EXPECT_EQ(record.substr(1, 8), Bytes({0x42, 0xCC, 0xB2, 0x0E, 0x03, 0x40, 0x44, 0x00}));
+
+    // Blank binary fields are zero bytes, every other field blanks.
+    DbfLayout layout;
+    std::string error;
+    ASSERT_EQ(
+        PlanDbfLayout(DbfVariant::kFoxPro,
+                      {Column("a", 'C', 2), Column("t", 'T', 19, 0, 1), Column("b", 'N', 1, 0, 2)},
+                      0x03, &layout, &error),
+        1);
+    EXPECT_EQ(BlankRecordOf(layout), "   " + std::string(8, '\0') + " ");
+}
+
+TEST(DbfRecordTest, LogicalValuesReadersKnow) {
+    struct Case {
+        const char* text;
+        char value;
+    };
+    const Case cases[] = {
+        {"T", 'T'}, {"t", 'T'},     {"TRUE", 'T'}, {"True", 'T'}, {"Y", 'Y'}, {"yes", 'Y'},
+        {"F", 'F'}, {"false", 'F'}, {"N", 'N'},    {"No", 'N'},   {"?", '?'}, {"Total", 0},
+        {"x", 0},   {"1", 0},       {"", 0},       {"TRUE ", 0},  {"n/a", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogicalValue(c.text), c.value) << c.text;
+}
+
+TEST(DbfNotesTest, TellsTwentyValuesThenTheirCount) {
+    DbfNotes notes;
+    notes.Field("Big", "BIG", "written as text");
+    for (int row = 1; row <= 25; ++row)
+        notes.Value(row, "Amount", "AMOUNT", "x" + std::to_string(row) + " is no number");
+    notes.Field("Name", "NAME", "3 values were cut");
+    const std::vector<std::string> lines = notes.Lines();
+    ASSERT_EQ(lines.size(), 1u + 20 + 1 + 1);
+    EXPECT_EQ(lines[0], "column \"Big\" (field BIG): written as text");
+    EXPECT_EQ(lines[1], "row 2, column \"Amount\" (field AMOUNT): x1 is no number");
+    EXPECT_EQ(lines[20], "row 21, column \"Amount\" (field AMOUNT): x20 is no number");
+    EXPECT_EQ(lines[21],
+              "5 more values were left blank or marked with '*' as those above (not listed)");
+    EXPECT_EQ(lines[22], "column \"Name\" (field NAME): 3 values were cut");
+}
+
+TEST(DbfNotesTest, TellsTheLogTheCommandLineOrOneMessage) {
+    const auto fill = [](DbfNotes& notes) {
+        notes.Value(4, "Amount", "AMOUNT", "n/a is no number");
+        notes.Field("Name", "NAME", "2 values were cut");
+    };
+    std::vector<std::string> messages;
+    const MessageHandler old =
+        SetMessageHandler([&messages](const std::string& text) { messages.push_back(text); });
+    const int oldMode = settings.commandLineMode;
+    const std::int32_t oldStamps = settings.logTimeStamps;
+
+    settings.commandLineMode = 1;  // one line each
+    DbfNotes notes;
+    fill(notes);
+    notes.Deliver("/d/t.dbf");
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "/d/t.dbf: row 5, column \"Amount\" (field AMOUNT): n/a is no number",
+                            "/d/t.dbf: column \"Name\" (field NAME): 2 values were cut"}));
+    notes.Deliver("/d/t.dbf");  // told once
+    EXPECT_EQ(messages.size(), 2u);
+
+    settings.commandLineMode = 0;  // the wizard: one message, not a box per line
+    messages.clear();
+    fill(notes);
+    notes.Deliver("/d/t.dbf");
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "/d/t.dbf:\nrow 5, column \"Amount\" (field AMOUNT): n/a is no "
+                            "number\ncolumn \"Name\" (field NAME): 2 values were cut"}));
+
+    char log[512] = {};
+    settings.logFile = fmemopen(log, sizeof log - 1, "w");
+    settings.logTimeStamps = 0;
+    messages.clear();
+    fill(notes);
+    notes.Deliver("/d/t.dbf");
+    std::fclose(settings.logFile);
+    settings.logFile = nullptr;
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(std::string(log),
+              " /d/t.dbf: row 5, column \"Amount\" (field AMOUNT): n/a is no number\r\n"
+              " /d/t.dbf: column \"Name\" (field NAME): 2 values were cut\r\n");
+
+    settings.commandLineMode = oldMode;
+    settings.logTimeStamps = oldStamps;
+    SetMessageHandler(old);
+}
+
 TEST(DbfRecordTest, EncodesBeforeCuttingAndNeverSplitsACharacter) {
+    struct CutCase {
+        const char* text;
+        std::size_t width;
+        const char* codePage;
+        bool cut;
+    };
+    const CutCase cuts[] = {
+        {"abc", 3, "CP1252", false},
+        {"abcd", 3, "CP1252", true},
+        {"\xC3\xA9t\xC3\xA9", 3, "CP1252", false},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 4, "CP932", false},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 3, "CP932", true},
+    };
+    for (const CutCase& c : cuts) {
+        bool cut = !c.cut;
+        EncodeToWidth(c.text, c.width, c.codePage, &cut);
+        EXPECT_EQ(cut, c.cut) << c.text << " " << c.width;
+    }
+
     EXPECT_EQ(EncodeToWidth("Caf\xC3\xA9 \xE2\x82\xAC!", 6, "CP1252"), "Caf\xE9 \x80");
     EXPECT_EQ(EncodeToWidth("\xC3\xA9t\xC3\xA9", 10, "CP1252"), "\xE9t\xE9");
     EXPECT_EQ(EncodeToWidth("\xE2\x94\x80x", 1, "CP437"), "\xC4");  // box drawing in OEM

@@ -21,6 +21,7 @@
 #include "selection/filter_rows.h"
 #include "source/cell_text.h"
 #include "source/source_table.h"
+#include "support/capture.h"
 #include "support/file_text.h"
 #include "support/fresh_settings.h"
 
@@ -50,20 +51,6 @@ const char* const kQuotingTexts[] = {"a;b",
                                      "a-",
                                      "plain"};
 const char kQuotingName[] = "a;b,c|d e\tf--g";
-
-// The output of a command, or nullopt when it could not run or failed.
-std::optional<std::string> Capture(const std::string& command) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    if (pclose(pipe) != 0)
-        return std::nullopt;
-    return out;
-}
 
 // "" when the texts are equal, else the line where they first differ, from both.
 std::string FirstDifference(const std::string& a, const std::string& b) {

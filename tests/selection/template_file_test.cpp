@@ -47,16 +47,38 @@ TEST_F(TemplateTest, SaveAndLoadRestoreEveryColumn) {
 
 TEST_F(TemplateTest, LinesArePositional) {
     MessageCatcher catcher;
+    // What a line gives is marked as the user's (typeSet, widthSet, decimalsSet).
     const struct {
         const char* file;
         std::vector<std::string> names;
         std::string types;
         std::vector<std::uint8_t> widths;
         std::vector<std::uint8_t> widthSet;
+        std::vector<std::uint8_t> typeSet;
+        std::vector<std::uint8_t> decimalsSet;
     } cases[] = {
-        {"Other:N12.3\r\n", {"Other", "B", "C"}, "NCC", {12, 1, 1}, {1, 0, 0}},      // fewer lines
-        {"a:C1\nb:C2\nc:C3\nd:C4\n", {"a", "b", "c"}, "CCC", {1, 2, 3}, {1, 1, 1}},  // more
-        {"no colon\n:L\nz:M300\n", {"A", "", "C"}, "CLC", {1, 0, 1}, {0, 0, 0}},
+        {"Other:N12.3\r\n",
+         {"Other", "B", "C"},
+         "NCC",
+         {12, 1, 1},
+         {1, 0, 0},
+         {1, 0, 0},
+         {1, 0, 0}},  // fewer lines
+        {"a:C1\nb:C2\nc:C3\nd:C4\n",
+         {"a", "b", "c"},
+         "CCC",
+         {1, 2, 3},
+         {1, 1, 1},
+         {1, 1, 1},
+         {0, 0, 0}},  // more
+        {"no colon\n:L\nz:M300\n",
+         {"A", "", "C"},
+         "CLC",
+         {1, 0, 1},
+         {0, 0, 0},
+         {0, 1, 0},
+         {0, 0, 0}},
+        {"x:\ny:N.2\n", {"x", "y", "C"}, "CNC", {0, 0, 1}, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}},
     };
     for (const auto& c : cases) {
         ClearTables();
@@ -68,6 +90,8 @@ TEST_F(TemplateTest, LinesArePositional) {
         EXPECT_EQ(std::string(table->types.begin(), table->types.end()), c.types) << c.file;
         EXPECT_EQ(table->widths, c.widths) << c.file;
         EXPECT_EQ(table->widthSet, c.widthSet) << c.file;
+        EXPECT_EQ(table->typeSet, c.typeSet) << c.file;
+        EXPECT_EQ(table->decimalsSet, c.decimalsSet) << c.file;
     }
     ASSERT_EQ(catcher.messages.size(), 1u);  // the width above 255, line 3
     EXPECT_NE(catcher.messages[0].find("t.tc: line 3"), std::string::npos);

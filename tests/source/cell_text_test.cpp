@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
 #include "fake_book.h"
 
 namespace tabrix {
@@ -32,17 +37,43 @@ struct NumberCase {
 };
 
 const NumberCase kNumberCases[] = {
-    {2.5, 0, nullptr, "2.5", "2.500000"},
+    {2.5, 0, nullptr, "2.5", "2.5"},
     {-3, 0, nullptr, "-3", "-3"},
-    {1e-7, 0, nullptr, "0.", "0.000000"},
-    {0.25, 9, nullptr, "25%", "0.250000"},
-    {0.25, 10, nullptr, "0.25", "0.250000"},
+    {0.25, 9, nullptr, "25%", "0.25"},
+    {0.25, 10, nullptr, "0.25", "0.25"},
     {7, 164, "000", "007", "7"},
     {7, 164, "0", "7", "7"},
-    {6.6, 164, "00", "07", "6.600000"},
+    {6.6, 164, "00", "07", "6.6"},
     {3, 165, "0.00", "3.00", "3"},
     {3, 166, "0.00", "3", "3"},
+    // Plain decimals at the 15 significant digits a workbook keeps, nothing after a '.' that
+    // is not needed, and no '.' that nothing follows.
+    {1e-7, 0, nullptr, "0.0000001", "0.0000001"},
+    {0.1 + 0.2, 0, nullptr, "0.3", "0.3"},
+    {0.1234567891234, 0, nullptr, "0.1234567891234", "0.1234567891234"},
+    {4018.99999998843, 0, nullptr, "4018.99999998843", "4018.99999998843"},
+    {4018.9999999999995, 0, nullptr, "4019", "4019"},
+    {99999999999.99, 0, nullptr, "99999999999.99", "99999999999.99"},
+    {-123456789.123456789, 0, nullptr, "-123456789.123457", "-123456789.123457"},
+    {1.0 / 3, 0, nullptr, "0.333333333333333", "0.333333333333333"},
+    {1e15 + 0.5, 0, nullptr, "1000000000000000", "1000000000000000"},
+    {999999999999999.5, 0, nullptr, "1000000000000000", "1000000000000000"},
+    {123456789012.345, 0, nullptr, "123456789012.345", "123456789012.345"},
+    {0.07, 0, nullptr, "0.07", "0.07"},
+    {-0.5, 0, nullptr, "-0.5", "-0.5"},
+    {0.000000001, 0, nullptr, "0.000000001", "0.000000001"},
+    {0.0000000001, 0, nullptr, "0.0000000001", "0.0000000001"},
+    {1234567.000000001, 0, nullptr, "1234567", "1234567"},
+    {-0.0, 0, nullptr, "0", "0"},
+    {-0.0, 9, nullptr, "0%", "0"},
+    {-0.0, 164, "00", "00", "0"},
+    {1e-20, 0, nullptr, "0.00000000000000000001", "0.00000000000000000001"},
     {1e20, 0, nullptr, "100000000000000000000", "100000000000000000000"},
+    // Beyond those the exponent form.
+    {1.5e20, 0, nullptr, "1.5E+20", "1.5E+20"},
+    {-1e21, 0, nullptr, "-1E+21", "-1E+21"},
+    {-2.5e-21, 0, nullptr, "-2.5E-21", "-2.5E-21"},
+    {1.7976931348623157e308, 0, nullptr, "1.79769313486232E+308", "1.79769313486232E+308"},
     // Dates: the user's short form, or the date order.
     {kMarch15, 14, nullptr, "03/15/2024", "15.03.2024"},
     {kMarch15At1430, 14, nullptr, "03/15/2024", "15.03.2024"},
@@ -61,17 +92,41 @@ const NumberCase kNumberCases[] = {
     {kMarch15At1430, 173, "yyyy\\-mm\\-dd hh:mm", "2024-03-15 14:30:00", "2024-03-15 14:30:00"},
     {kMarch15At1430, 174, "yyyy-mm-dd", "03/15/2024", "15.03.2024"},
     // A format whose date section this cannot rebuild gives the short date, never its codes.
-    {kMarch15At1430, 175, "hh:mm", "03/15/2024 14:30:00", "15.03.2024 14:30:00"},
     {kMarch15At1430, 176, "d mmm yyyy h:mm", "03/15/2024 14:30:00", "15.03.2024 14:30:00"},
-    // Rounding to the second carries into the minute, hour and day.
+    // m without h or s is a month, so this is a date.
+    {kMarch15At1430, 177, "mmmm", "03/15/2024", "15.03.2024"},
+    // A time without a date: the time alone, in the format's 12- or 24-hour form.
+    {kMarch15At1430, 175, "hh:mm", "14:30:00", "14:30:00"},
+    {0.396006944444444, 21, nullptr, "09:30:15", "09:30:15"},
+    {0.75, 18, nullptr, "06:00:00 PM", "06:00:00 PM"},
+    {0.25, 20, nullptr, "06:00:00", "06:00:00"},
+    {0.5, 45, nullptr, "12:00:00", "12:00:00"},
+    {0.0, 178, "h:mm AM/PM", "12:00:00 AM", "12:00:00 AM"},
+    {1.25, 179, "h:mm:ss", "06:00:00", "06:00:00"},  // the time of day of a longer span
+    {0.5, 180, "[$-409]h:mm:ss;@", "12:00:00", "12:00:00"},
+    {-0.25, 21, nullptr, "-0.25", "-0.25"},  // no time of day: the number
+    // An elapsed time counts its hours past a day.
+    {1.5, 46, nullptr, "36:00:00", "36:00:00"},
+    {1.5, 181, "[h]:mm:ss", "36:00:00", "36:00:00"},
+    {0.5, 182, "[mm]:ss", "12:00:00", "12:00:00"},
+    {100 + 1.0 / 24, 183, "[h]:mm", "2401:00:00", "2401:00:00"},
+    {0.5 / 86400, 46, nullptr, "00:00:01", "00:00:01"},
+    {-1.5, 46, nullptr, "-1.5", "-1.5"},
+    // Rounding to the second carries into the minute, hour and day; halves go up, whichever
+    // way the error of the stored fraction leans.
     {kMarch15 + (14 * 3600 + 59 * 60 + 59.6) / 86400, 22, nullptr, "03/15/2024 15:00:00",
      "15.03.2024 15:00:00"},
     {kMarch15 + (86400 - 0.4) / 86400, 22, nullptr, "03/16/2024 00:00:00", "16.03.2024 00:00:00"},
+    {kMarch15 + (86400 - 0.5) / 86400, 22, nullptr, "03/16/2024 00:00:00", "16.03.2024 00:00:00"},
     {45351 + (86400 - 0.3) / 86400, 22, nullptr, "03/01/2024 00:00:00", "01.03.2024 00:00:00"},
     {kMarch15 + (10 * 3600 + 0.2) / 86400, 22, nullptr, "03/15/2024 10:00:00",
      "15.03.2024 10:00:00"},
+    {45292.09232060185, 22, nullptr, "01/01/2024 02:12:57", "01.01.2024 02:12:57"},   // :56.5
+    {45366.604288194445, 22, nullptr, "03/15/2024 14:30:11", "15.03.2024 14:30:11"},  // :10.5
+    {0.6042881944444445, 21, nullptr, "14:30:11", "14:30:11"},
+    {(86400 - 0.5) / 86400, 21, nullptr, "00:00:00", "00:00:00"},
     // A date format on a value no date can show prints the number.
-    {-1.5, 14, nullptr, "-1.5", "-1.500000"},
+    {-1.5, 14, nullptr, "-1.5", "-1.5"},
 };
 
 TEST_F(CellTextTest, NumbersAndDates) {
@@ -87,6 +142,37 @@ TEST_F(CellTextTest, NumbersAndDates) {
         EXPECT_EQ(text, c.text) << c.value << " id " << c.id;
         CellTextOrdered(openBook, 0, 0, text, '1');
         EXPECT_EQ(text, c.ordered) << c.value << " id " << c.id;
+    }
+}
+
+// Over many values of every kind: the text reads back as the value rounded to 15 significant
+// digits, in plain decimals without a needless zero or '.', or in the exponent form outside
+// 1e-20 to 1e20.
+TEST(NumberTextTest, ReadsBackAsTheValueAtFifteenDigits) {
+    std::mt19937_64 random(20240315);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> power(-24, 24);
+    std::uniform_int_distribution<int> places(0, 12);
+    std::string text;
+    char expected[40];
+    for (int i = 0; i < 200000; ++i) {
+        double value = unit(random) * std::pow(10.0, power(random));
+        if (i % 2 == 0) {  // a value typed with a few decimals
+            const double scale = std::pow(10.0, places(random));
+            value = std::round(value * scale) / scale;
+        }
+        NumberText(value, text);
+        const double magnitude = std::fabs(value);
+        const bool exponentForm = magnitude > 1e20 || (magnitude < 1e-20 && magnitude != 0);
+        // Whole numbers keep all their digits.
+        std::snprintf(expected, sizeof expected, "%.15g", value);
+        const double readBack =
+            !exponentForm && value == std::floor(value) ? value : std::strtod(expected, nullptr);
+        ASSERT_EQ(std::strtod(text.c_str(), nullptr), readBack) << text << " for " << expected;
+        ASSERT_EQ(text.find('E') != std::string::npos, exponentForm) << text;
+        if (!exponentForm && text.find('.') != std::string::npos) {
+            ASSERT_TRUE(text.back() != '0' && text.back() != '.') << text;
+        }
     }
 }
 

@@ -93,6 +93,105 @@ TEST_F(ColumnStructureTest, TypesGivenByTheUserAndEmptySheetsStayAsTheyAre) {
     EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{3, 4}));
 }
 
+constexpr double kMarch15 = 45366.0;  // 15 March 2024
+
+TEST_F(ColumnStructureTest, DateColumnsWithATimeOfDayBecomeDateTimeAndTimesCharacter) {
+    auto book = std::make_unique<FakeBook>();
+    book->SetFormat(170, "[$-409]m/d/yyyy h:mm AM/PM");
+    FakeSheet& sheet = book->AddSheet();
+    sheet.Row(0, {"Day", "Stamp", "Midnight", "Clock", "Mixed", "AmPm", "Span"});
+    // Midnight: a thousandth of a millisecond is no time of day. AmPm: 23:59:59.6 shows as the
+    // next midnight, yet as a date alone it would be the day before, so it is one.
+    const struct {
+        double day, stamp, midnight, clock, mixed, amPm, span;
+    } rows[] = {
+        {kMarch15 + 0.6, kMarch15, kMarch15, 0.396, kMarch15, kMarch15, 1.5},
+        {kMarch15 + 1, kMarch15 + 14.5 / 24, kMarch15 + 0.001 / 86400000, 0.25, 0.25, kMarch15,
+         0.5},
+        {kMarch15 + 2, kMarch15 + 2, kMarch15 + 2, 0.5, kMarch15, kMarch15 + (86400 - 0.4) / 86400,
+         2},
+    };
+    int r = 1;
+    for (const auto& row : rows) {
+        sheet.Num(r, 0, row.day, 14)
+            .Num(r, 1, row.stamp, 22)
+            .Num(r, 2, row.midnight, 22)
+            .Num(r, 3, row.clock, 21)
+            .Num(r, 4, row.mixed, r == 2 ? 20 : 14)
+            .Num(r, 5, row.amPm, 170)
+            .Num(r, 6, row.span, 46);
+        ++r;
+    }
+    SourceTable* table = TableOverFake(std::move(book));
+    ASSERT_EQ(table->openBook->firstDataRow, 1);
+    // The probe on the first data row: times without a date are no dates.
+    EXPECT_EQ(std::string(table->types.begin(), table->types.end()), "DDDCDDC");
+    InferColumnStructure();
+    EXPECT_EQ(std::string(table->types.begin(), table->types.end()), "DTDCCTC");
+    // 'T': the longest text ("03/15/2024 14:30:00", "3/16/2024 12:00:00 AM"); a date column
+    // that met a time measures its texts from the first row ("03/15/2024").
+    EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{8, 19, 8, 8, 10, 21, 8}));
+}
+
+TEST_F(ColumnStructureTest, WhatTheUserSetIsKeptAndOnlyTheRestMeasured) {
+    auto book = std::make_unique<FakeBook>();
+    FakeSheet& sheet = book->AddSheet();
+    sheet.Row(0, {"Price", "Cents", "Wide", "Code", "Flag", "Long", "When", "Stamp", "Count"});
+    const double prices[] = {12.5, 3.14159, 1234567.891};
+    const char* const codes[] = {"AB", "CDEFG", "H"};
+    const char* const flags[] = {"T", "F", "T"};
+    for (int r = 1; r <= 3; ++r) {
+        const double price = prices[r - 1];
+        sheet.Num(r, 0, price).Num(r, 1, price).Num(r, 2, price / 1e6);
+        sheet.Str(r, 3, codes[r - 1]).Str(r, 4, flags[r - 1]);
+        sheet.Str(r, 5, r == 2 ? std::string(300, 'x') : "short");
+        sheet.Num(r, 6, kMarch15 + 0.5, 22).Num(r, 7, kMarch15 + r, 14);
+        sheet.Num(r, 8, price);
+    }
+    SourceTable* table = TableOverFake(std::move(book));
+    table->types = {'N', 'N', 'N', 'C', 'C', 'C', 'D', 'T', 'N'};
+    table->widths = {10, 1, 6, 3, 1, 1, 8, 1, 1};
+    table->decimals = {2, 2, 0, 0, 0, 0, 0, 0, 0};
+    table->typeSet = {1, 1, 1, 1, 1, 1, 1, 1, 0};
+    table->widthSet = {1, 0, 1, 1, 0, 0, 0, 0, 0};
+    table->decimalsSet = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+    InferColumnStructure();
+    EXPECT_EQ(std::string(table->types.begin(), table->types.end()), "NNNCCCDTN");
+    // Price N10.2 and Code C3 exactly as given; Cents .2 takes the width its integer parts
+    // need at two decimals (1234567.89); Wide 6 takes as many decimals as fit its width
+    // beside 1.234567891 (4 of the 11 of 0.00000314159). A 'C' column the user named stays
+    // 'C', neither 'L' nor 'M'; a 'T' measures its date-only texts.
+    EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{10, 10, 6, 3, 1, 254, 8, 10, 13}));
+    EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{2, 2, 4, 0, 0, 0, 0, 0, 5}));
+}
+
+TEST_F(ColumnStructureTest, NumbersInExponentFormCountTheirPlainDigits) {
+    auto book = std::make_unique<FakeBook>();
+    book->AddSheet()
+        .Row(0, {"Big", "Tiny"})
+        .Num(1, 0, 2.5)
+        .Num(1, 1, 2.5e-21)
+        .Num(2, 0, -1.5e20)
+        .Num(2, 1, 0.125);
+    SourceTable* table = TableOverFake(std::move(book));
+    table->types = {'N', 'N'};
+    table->widths = {1, 1};
+    table->decimals = {0, 0};
+    InferColumnStructure();
+    // -150000000000000000000.5 would be 24 characters: 22 for the integer part, 2 for ".5";
+    // 2.5E-21 adds nothing to 0.125.
+    EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{24, 5}));
+    EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{1, 3}));
+
+    const struct {
+        const char* text;
+        int decimals;
+    } cases[] = {{"12", 0},     {"2.50", 1}, {"0.0000001", 7}, {"1.5E+20", 0},
+                 {"1.5 kg", 1}, {"3.", 0},   {"-0.125", 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DecimalsOfText(c.text), c.decimals) << c.text;
+}
+
 TEST(TypeNames, BothTables) {
     const struct {
         char letter;

@@ -1,5 +1,6 @@
 // Opening real workbooks (tests/fixtures/source, made by openpyxl and xlwt): the kind chosen by
-// the name and the retry, the header test, the names and the type probe, missing sheets.
+// the first bytes whatever the name, the header test, the names and the type probe, missing
+// sheets.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -97,7 +98,7 @@ TEST_P(OpenWorkbookTest, AllToCharOnlyOnTheFirstOpen) {
     EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{4, 20, 20}));
     EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{0, 0, 2}));  // "0.00" is id 2
     ASSERT_EQ(SelectSourceSheet(0), 1);
-    EXPECT_EQ(Letters(*table), "NCNNND");  // no '%' rule on a sheet change
+    EXPECT_EQ(Letters(*table), "NCCNND");  // the '%' rule holds on a sheet change too
 }
 
 TEST_P(OpenWorkbookTest, ASheetPastTheLastFails) {
@@ -108,7 +109,7 @@ TEST_P(OpenWorkbookTest, ASheetPastTheLastFails) {
     EXPECT_EQ(CurrentSourceTable()->columnCount, 0);
 }
 
-TEST_P(OpenWorkbookTest, TheKindComesFromTheNameAndAWrongNameIsRetried) {
+TEST_P(OpenWorkbookTest, TheKindComesFromTheFirstBytesWhateverTheName) {
     const fs::path folder = fs::path(::testing::TempDir()) / "open_kinds";
     fs::create_directories(folder);
     const std::string other = std::string(GetParam()) == ".xls" ? ".xlsx" : ".xls";
@@ -131,6 +132,29 @@ TEST_P(OpenWorkbookTest, TheKindComesFromTheNameAndAWrongNameIsRetried) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, OpenWorkbookTest, ::testing::Values(".xls", ".xlsx"));
+
+// A BIFF2-4 worksheet is a file of one sheet named after the file, whatever its extension.
+TEST(OpenWorkbookOldForms, AWorksheetFileOpensAsItsOneSheet) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "open_old";
+    fs::create_directories(folder);
+    for (const char* name : {"Old Ledger.xls", "Old Ledger.xlsx", "Old Ledger"}) {
+        const fs::path copy = folder / name;
+        fs::copy_file(std::string(TABRIX_FIXTURES) + "/biff3_cells.xls", copy,
+                      fs::copy_options::overwrite_existing);
+        SourceTable* table = OpenFixture(copy.string());
+        ASSERT_NE(table, nullptr) << name << ": " << CurrentSourceTable()->openBook->errorText;
+        const OpenBook& openBook = *table->openBook;
+        EXPECT_EQ(openBook.book->Kind(), BookKind::kXls) << name;
+        EXPECT_EQ(openBook.sheet->Name(), "Old Ledger") << name;
+        EXPECT_EQ(openBook.rowCount, 8) << name;
+        EXPECT_EQ(table->columnCount, 5) << name;
+        EXPECT_EQ(OpenFixture(copy.string(), 2), nullptr) << name;
+        EXPECT_NE(CurrentSourceTable()->openBook->errorText.find("no sheet 2 (it has 1)"),
+                  std::string::npos)
+            << name;
+    }
+    ClearSourceTables();
+}
 
 TEST(OpenWorkbookFailures, MissingAndForeignFilesFailWithTheReadersText) {
     const fs::path folder = fs::path(::testing::TempDir()) / "open_failures";

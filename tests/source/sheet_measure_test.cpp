@@ -100,8 +100,9 @@ TEST_F(SheetMeasureTest, ASheetChangeProbesNumbersWidthsAndDates) {
         .Str(3, 0, std::string(400, 'w'));
     SourceTable* table = TableOverFake(std::move(book), 1);
     EXPECT_EQ(table->columnCount, 5);
-    EXPECT_EQ(table->types, (std::vector<char>{'C', 'N', 'N', 'D', 'N'}));
-    EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{255, 20, 20, 8, 20}));
+    // The whole percentage reads "50%", which no numeric field holds: text, as on a first open.
+    EXPECT_EQ(table->types, (std::vector<char>{'C', 'N', 'N', 'D', 'C'}));
+    EXPECT_EQ(table->widths, (std::vector<std::uint8_t>{255, 20, 20, 8, 3}));
     EXPECT_EQ(table->decimals, (std::vector<std::uint8_t>{0, 2, 0, 0, 0}));
     EXPECT_EQ(settings.columnOrder, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(settings.excludedColumns, (std::vector<std::int32_t>{0, 0, 0, 0, 0}));

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "spreadsheet/file_signature.h"
+
 namespace tabrix::testing_dump {
 namespace {
 
@@ -127,6 +129,17 @@ std::unique_ptr<Book> LoadLikeTheProgram(const std::string& path, std::string* e
     std::string lower = Lower(path);
     bool xlsx =
         lower.find(".xlsx") != std::string::npos || lower.find(".xlsm") != std::string::npos;
+    switch (FileSignatureOf(path)) {
+        case FileSignature::kCompoundFile:
+        case FileSignature::kBiffStream:
+            xlsx = false;
+            break;
+        case FileSignature::kZipPackage:
+            xlsx = true;
+            break;
+        case FileSignature::kUnknown:
+            break;
+    }
     auto book = Book::Create(xlsx ? BookKind::kXlsx : BookKind::kXls);
     if (book->Load(path, ""))
         return book;

@@ -23,9 +23,10 @@ DumpColumns ListedColumns(const std::string& expected);
 
 std::string DumpBook(Book& book, const DumpColumns& columns);
 
-// Loads `path` the way the program does: by extension (".xlsx"/".xlsm" anywhere in the path,
-// any case, means the newer form), and once more with the other form when the first failure
-// says "not a xls". Returns the book, or nullptr with *error set.
+// Loads `path` the way the program does: by its first bytes, or where they tell nothing by
+// extension (".xlsx"/".xlsm" anywhere in the path, any case, means the newer form), and once
+// more with the other form when the first failure says "not a xls". Returns the book, or
+// nullptr with *error set.
 std::unique_ptr<Book> LoadLikeTheProgram(const std::string& path, std::string* error);
 
 // The first line where two dumps differ, as "line N: expected ... / got ...", or "".

@@ -53,6 +53,48 @@ TEST(Dates, OutOfRangeValuesAreRefused) {
     EXPECT_EQ(UnpackDate(2957004.0, true, &p), 0);  // past 9999 in the 1904 system
 }
 
+// The second a time shows: rounded once from the millisecond, halves up, carried into the date.
+TEST(Dates, UnpackToTheSecond) {
+    const struct {
+        double serial;
+        bool date1904;
+        DateParts parts;
+        std::int64_t seconds;
+    } cases[] = {
+        // 1 January 2024 02:12:56.5 as a writer stores it: times 86400 a hair below the half.
+        {45292.09232060185, false, {2024, 1, 1, 2, 12, 57, 0}, 3913236777},
+        {45366.604288194445, false, {2024, 3, 15, 14, 30, 11, 0}, 3919674611},
+        {45366.604282407406, false, {2024, 3, 15, 14, 30, 10, 0}, 3919674610},  // 10.0
+        {45366.999994212965, false, {2024, 3, 16, 0, 0, 0, 0}, 3919708800},     // 23:59:59.5
+        {59.999994212962963, false, {1900, 2, 29, 0, 0, 0, 0}, 5184000},        // into serial 60
+        {60.999994212962963, false, {1900, 3, 1, 0, 0, 0, 0}, 5270400},
+        {1.5, true, {1904, 1, 2, 12, 0, 0, 0}, 129600},
+        {0.499 / 86400, false, {1899, 12, 31, 0, 0, 0, 0}, 0},
+        {0.4999999 / 86400, false, {1899, 12, 31, 0, 0, 1, 0}, 1},  // the millisecond decides
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.serial);
+        DateParts p;
+        ASSERT_EQ(UnpackDateToSecond(c.serial, c.date1904, &p), 1);
+        EXPECT_EQ(p.year, c.parts.year);
+        EXPECT_EQ(p.month, c.parts.month);
+        EXPECT_EQ(p.day, c.parts.day);
+        EXPECT_EQ(p.hour, c.parts.hour);
+        EXPECT_EQ(p.minute, c.parts.minute);
+        EXPECT_EQ(p.second, c.parts.second);
+        EXPECT_EQ(p.millisecond, 0);
+        std::int64_t seconds = -1;
+        ASSERT_EQ(SerialSeconds(c.serial, &seconds), 1);
+        EXPECT_EQ(seconds, c.seconds);
+    }
+    DateParts p;
+    std::int64_t seconds = 0;
+    EXPECT_EQ(UnpackDateToSecond(2958465.999994213, false, &p), 0);  // past 9999-12-31
+    EXPECT_EQ(UnpackDateToSecond(-0.1, false, &p), 0);
+    EXPECT_EQ(SerialSeconds(__builtin_nan(""), &seconds), 0);
+    EXPECT_EQ(SerialSeconds(-1e-9, &seconds), 0);
+}
+
 TEST(Dates, PackRollsMonthsOver) {
     EXPECT_EQ(PackDate(DateParts{2023, 13, 1}, false), PackDate(DateParts{2024, 1, 1}, false));
     EXPECT_EQ(PackDate(DateParts{2024, 0, 1}, false), PackDate(DateParts{2023, 12, 1}, false));

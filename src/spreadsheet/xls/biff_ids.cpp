@@ -62,6 +62,21 @@ constexpr NamedId kNames[] = {
     {kObj, "OBJ"},
     {kTxo, "TXO"},
     {kNote, "NOTE"},
+    {kDimensions2, "DIMENSIONS"},
+    {kBlank2, "BLANK"},
+    {kInteger2, "INTEGER"},
+    {kNumber2, "NUMBER"},
+    {kLabel2, "LABEL"},
+    {kBoolErr2, "BOOLERR"},
+    {kString2, "STRING"},
+    {kArray2, "ARRAY"},
+    {kColWidth2, "COLWIDTH"},
+    {kTable2, "TABLE"},
+    {kTable2b, "TABLE2"},
+    {kXf2, "XF"},
+    {kIxfe2, "IXFE"},
+    {kXf3, "XF"},
+    {kXf4, "XF"},
 };
 
 }  // namespace

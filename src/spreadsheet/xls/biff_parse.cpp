@@ -26,13 +26,8 @@ double F64(const std::uint8_t* p) {
     return std::bit_cast<double>(bits);
 }
 
-// Fails unless the payload holds at least `needed` bytes.
 bool HasLength(const BiffRecord& record, std::size_t needed, std::string* error) {
-    if (record.data.size() >= needed)
-        return true;
-    *error = RecordPlace(record) + ": expected at least " + std::to_string(needed) +
-             " bytes, found " + std::to_string(record.data.size());
-    return false;
+    return CheckLength(record, needed, error) != 0;
 }
 
 int Fail(const BiffRecord& record, const std::string& what, std::string* error) {
@@ -52,6 +47,14 @@ std::string RecordPlace(const BiffRecord& record) {
     char offset[32];
     std::snprintf(offset, sizeof offset, "0x%llX", static_cast<unsigned long long>(record.offset));
     return biff::RecordName(record.id) + " record at offset " + offset;
+}
+
+int CheckLength(const BiffRecord& record, std::size_t needed, std::string* error) {
+    if (record.data.size() >= needed)
+        return 1;
+    *error = RecordPlace(record) + ": expected at least " + std::to_string(needed) +
+             " bytes, found " + std::to_string(record.data.size());
+    return 0;
 }
 
 int ParseBof(const BiffRecord& record, BofRecord* out, std::string* error) {
@@ -211,11 +214,15 @@ int ParseFormula(const BiffRecord& record, CellRef* cell, FormulaResult* result,
         return 0;
     const std::uint8_t* p = record.data.data();
     ReadCellRef(p, cell);
-    const std::uint8_t* value = p + 6;
+    DecodeFormulaResult(p + 6, result);
+    return 1;
+}
+
+void DecodeFormulaResult(const std::uint8_t* value, FormulaResult* result) {
     if (value[6] != 0xFF || value[7] != 0xFF) {
         result->kind = FormulaResult::kNumber;
         result->number = F64(value);
-        return 1;
+        return;
     }
     switch (value[0]) {
         case 0:
@@ -233,7 +240,6 @@ int ParseFormula(const BiffRecord& record, CellRef* cell, FormulaResult* result,
             result->byte = value[2];
             break;
     }
-    return 1;
 }
 
 int ParseString(const BiffRecord& record, BiffVersion biff, const CodePage8& codePage,

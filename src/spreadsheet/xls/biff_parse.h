@@ -82,6 +82,8 @@ struct FormulaResult {
     std::uint8_t byte = 0;  // kBoolean: 0/1; kError: the error code
 };
 // kString means the text follows in a STRING record.
+// The cached result: the 8 bytes that follow the cell's position and format in every form.
+void DecodeFormulaResult(const std::uint8_t* value, FormulaResult* result);
 int ParseFormula(const BiffRecord& record, CellRef* cell, FormulaResult* result,
                  std::string* error);
 // The cached text of a formula.
@@ -119,5 +121,9 @@ int ParseColInfo(const BiffRecord& record, ColInfoRecord* out, std::string* erro
 
 // "NUMBER record at offset 0x1A0" for error texts.
 std::string RecordPlace(const BiffRecord& record);
+
+// 1 when the payload holds at least `needed` bytes; otherwise 0 with `error` saying which record
+// and how many bytes were expected and found. Every parse function checks through it.
+int CheckLength(const BiffRecord& record, std::size_t needed, std::string* error);
 
 }  // namespace tabrix

@@ -96,7 +96,9 @@ bool WorkbookLoader::ReadGlobals() {
     if (result == BiffRecordReader::kEnd)
         return Fail("the workbook stream is empty");
     if (record.id == biff::kBof2 || record.id == biff::kBof3 || record.id == biff::kBof4)
-        return Fail("the workbook is in the BIFF2-4 form, which is not read");
+        // Those forms are files of their own (XlsBook reads them); no writer puts one in a
+        // compound file.
+        return Fail("the compound file holds a BIFF2-4 worksheet stream, which is not read there");
     if (record.id != biff::kBof)
         return Fail("the workbook stream does not start with a BOF record");
     BofRecord bof;

@@ -1,4 +1,6 @@
-// The .xls reader: BIFF8 (and BIFF5/7) records of the "Workbook"/"Book" stream of an OLE2 file.
+// The .xls reader: BIFF8 (and BIFF5/7) records of the "Workbook"/"Book" stream of an OLE2 file,
+// and BIFF2-4 worksheets, whose record stream is the file itself (one sheet, named after the
+// file). The first bytes decide which, not the name.
 #pragma once
 
 #include <cstdint>

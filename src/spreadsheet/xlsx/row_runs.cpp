@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -152,16 +153,22 @@ class ParallelRows : public RowSplitter::Sink {
                     return;
                 job = queue_[next_++].get();
             }
-            WorksheetHandler handler(shared_, date1904_, &job->builder, job->index == 0);
-            XmlParser parser(handler, name_, job->firstLine);
-            static const char kOpen[] = "<sheetData>";
-            static const char kClose[] = "</sheetData>";
-            job->ok = parser.Feed(kOpen, sizeof kOpen - 1, false) &&
-                      parser.Feed(job->text.data(), job->text.size(), false) &&
-                      parser.Feed(kClose, sizeof kClose - 1, true);
-            if (!job->ok)
-                job->error = parser.Error();
-            job->depends = handler.DependsOnPrevious();
+            // Memory running out in a worker is the part's failure, reported like any other.
+            try {
+                WorksheetHandler handler(shared_, date1904_, &job->builder, job->index == 0);
+                XmlParser parser(handler, name_, job->firstLine);
+                static const char kOpen[] = "<sheetData>";
+                static const char kClose[] = "</sheetData>";
+                job->ok = parser.Feed(kOpen, sizeof kOpen - 1, false) &&
+                          parser.Feed(job->text.data(), job->text.size(), false) &&
+                          parser.Feed(kClose, sizeof kClose - 1, true);
+                if (!job->ok)
+                    job->error = parser.Error();
+                job->depends = handler.DependsOnPrevious();
+            } catch (const std::bad_alloc&) {
+                job->ok = false;
+                job->error = name_ + ": there is not enough memory to read the sheet";
+            }
             std::string().swap(job->text);
             {
                 std::lock_guard<std::mutex> lock(mutex_);

@@ -1,0 +1,73 @@
+#include "spreadsheet/file_signature.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tabrix {
+
+namespace {
+
+std::uint16_t U16At(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+// A BOF of the three old forms: its id, a payload of the length these forms write (4 for
+// BIFF2, 6 for BIFF3-4; some writers add a few bytes) and a known substream kind. Text files
+// rarely begin with a TAB and a NUL, but the kind makes a chance match far less likely still.
+bool IsEarlyBof(const std::uint8_t* p) {
+    const std::uint16_t id = U16At(p);
+    if (id != 0x0009 && id != 0x0209 && id != 0x0409)
+        return false;
+    const std::uint16_t length = U16At(p + 2);
+    if (length < 4 || length > 20)
+        return false;
+    switch (U16At(p + 6)) {
+        case 0x0010:  // worksheet
+        case 0x0020:  // chart
+        case 0x0040:  // macro sheet
+        case 0x0100:  // BIFF4 workbook
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+FileSignature SignatureOf(std::span<const std::uint8_t> head) {
+    static constexpr std::uint8_t kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (head.size() < kSignatureBytes)
+        return FileSignature::kUnknown;
+    if (std::memcmp(head.data(), kCompound, sizeof kCompound) == 0)
+        return FileSignature::kCompoundFile;
+    if (head[0] == 'P' && head[1] == 'K' && head[2] == 0x03 && head[3] == 0x04)
+        return FileSignature::kZipPackage;
+    if (IsEarlyBof(head.data()))
+        return FileSignature::kBiffStream;
+    return FileSignature::kUnknown;
+}
+
+FileSignature FileSignatureOf(const std::string& path) {
+    // Non-blocking, so that opening a FIFO does not wait for a writer; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return FileSignature::kUnknown;
+    struct stat info {};
+    std::uint8_t head[kSignatureBytes];
+    ssize_t got = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        do {
+            got = ::pread(fd, head, sizeof head, 0);
+        } while (got < 0 && errno == EINTR);
+    }
+    ::close(fd);
+    if (got < static_cast<ssize_t>(sizeof head))
+        return FileSignature::kUnknown;
+    return SignatureOf(head);
+}
+
+}  // namespace tabrix
