@@ -5,6 +5,6 @@
 set -eu
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-"$top/build-asan"}
-cmake --build "$build" --target markup_tests
+cmake --build "$build" -j 4 --target markup_tests
 cd "$build"
 TABRIX_UPDATE_GOLDEN=1 LC_ALL=C.UTF-8 ./markup_tests --gtest_filter='Documents/GoldenCases.*'
