@@ -67,6 +67,10 @@ class FormatWriter {
 
     // Returns 1, or 0 with *error set when the output cannot be started.
     virtual int Head(RunState& run, std::string* error) = 0;
+    // After a successful Head: true when the output is complete with its head alone (an SQL
+    // script of the table statements only). The run then writes no rows and no tail, opens
+    // nothing for the user and logs no record count.
+    virtual bool EndsAtHead() const { return false; }
     virtual void RowStart(RunState& run) { (void)run; }
     virtual void Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
                       char type, std::int32_t decimals) = 0;

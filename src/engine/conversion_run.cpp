@@ -55,6 +55,19 @@ int Fail(RunFiles& files, const std::string& path, const std::string& cause) {
     return 0;
 }
 
+// Puts the run's files in place and says what their code pages could not hold. Returns 1, or
+// 0 after reporting the failure.
+int FinishFiles(RunFiles& files, const std::string& path, const FormatRow& format) {
+    std::string failedPath;
+    std::string error;
+    if (!files.Finish(settings.keepDate ? &sourceFileTime : nullptr, &failedPath, &error)) {
+        ReportRunFailure(failedPath, error);
+        return 0;
+    }
+    ReportUnwritableCharacters(path, format.text);
+    return 1;
+}
+
 }  // namespace
 
 int RunConversion(ProgressBar* progressBar, int finishBook, const std::string& sheetName,
@@ -119,6 +132,8 @@ int RunConversion(ProgressBar* progressBar, int finishBook, const std::string& s
     }
     if (!writer->Head(run, &error))
         return Fail(files, run.outputPath, error);
+    if (writer->EndsAtHead())
+        return FinishFiles(files, run.outputPath, *format);
 
     const RowWalk walk = PlanWalk(*table, *format);
     const RowTests tests = PlanTests(*table, *format);
@@ -134,12 +149,8 @@ int RunConversion(ProgressBar* progressBar, int finishBook, const std::string& s
 
     if (!writer->Tail(run, &error))
         return Fail(files, run.outputPath, error);
-    std::string failedPath;
-    if (!files.Finish(settings.keepDate ? &sourceFileTime : nullptr, &failedPath, &error)) {
-        ReportRunFailure(failedPath, error);
+    if (!FinishFiles(files, run.outputPath, *format))
         return 0;
-    }
-    ReportUnwritableCharacters(run.outputPath, format->text);
 
     if (settings.openAfter)
         ShellOpen(run.outputPath);

@@ -9,6 +9,7 @@
 #include "markup/json_writer.h"
 #include "markup/xml_spreadsheet_writer.h"
 #include "markup/xml_writer.h"
+#include "sql/sql_writer.h"
 #include "text/text_writer.h"
 
 namespace tabrix {
@@ -46,9 +47,10 @@ std::vector<FormatRow>& Rows() {
          .laysRowsAlone = false, .leavesCommaDelimiter = false},
         {.engine = kEnginePrg, .name = "PRG",
          .codes = {{7, ".prg", "Clipper, Foxpro files (*.prg)"}}, .otherExtensions = {},
-         .create = nullptr, .text = true, .byteOrderMark = false, .measure = Measuring::kAlways,
-         .book = false, .opensOwnFiles = false, .sideFiles = {}, .testsDuplicates = true,
-         .writesRows = false, .laysRowsAlone = false, .leavesCommaDelimiter = false},
+         .create = CreatePrgWriter, .text = true, .byteOrderMark = false,
+         .measure = Measuring::kNever, .book = false, .opensOwnFiles = false, .sideFiles = {},
+         .testsDuplicates = true, .writesRows = false, .laysRowsAlone = false,
+         .leavesCommaDelimiter = false},
         {.engine = kEngineXml, .name = "XML", .codes = {{8, ".xml", "XML files (*.xml)"}},
          .otherExtensions = {}, .create = CreateXmlWriter, .text = true, .byteOrderMark = true,
          .measure = Measuring::kNever, .book = false, .opensOwnFiles = false, .sideFiles = {},
@@ -70,9 +72,9 @@ std::vector<FormatRow>& Rows() {
          .sideFiles = {}, .testsDuplicates = true, .writesRows = true, .laysRowsAlone = true,
          .leavesCommaDelimiter = false},
         {.engine = kEngineSql, .name = "SQL", .codes = {{12, ".sql", "SQL files (*.sql)"}},
-         .otherExtensions = {}, .create = nullptr, .text = true, .byteOrderMark = true,
+         .otherExtensions = {}, .create = CreateSqlWriter, .text = true, .byteOrderMark = true,
          .measure = Measuring::kAlways, .book = false, .opensOwnFiles = false, .sideFiles = {},
-         .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
+         .testsDuplicates = true, .writesRows = true, .laysRowsAlone = true,
          .leavesCommaDelimiter = true},
         {.engine = kEngineRtf, .name = "RTF", .codes = {{13, ".rtf", "RTF files (*.rtf)"}},
          .otherExtensions = {}, .create = nullptr, .text = false, .byteOrderMark = false,
