@@ -198,6 +198,23 @@ class OptionPagesTest : public QObject {
         QCOMPARE(settings.insertWithColumns, 1);
     }
 
+    // The page's title, colours and layout reach the real page.
+    void htmlFromTheHtmlPage() {
+        ShownWizard w;
+        Open(w, "page.htm");
+        Html<QLineEdit>(w, "c104")->setText(QStringLiteral("My title"));
+        w.dialogs.colors.push_back(QColor(0x12, 0x34, 0x56));
+        Html<QAbstractButton>(w, "c106")->click();
+        Html<QSpinBox>(w, "c150")->setValue(4);
+        w.Finish();
+        QCOMPARE(w.dialogs.messages, QStringList());
+        const QString page = QString::fromStdString(ReadWhole(state->Folder() / "page.htm"));
+        QVERIFY2(page.contains(QLatin1String("<title>My title</title>")), qPrintable(page));
+        QVERIFY2(page.contains(QLatin1String("#123456"), Qt::CaseInsensitive), qPrintable(page));
+        QVERIFY2(page.contains(QLatin1String("<TD>ann</TD>"), Qt::CaseInsensitive),
+                 qPrintable(page));
+    }
+
     void htmlPageStartsFromTheDefaults() {
         settings.openAfter = 1;
         settings.htmlTextColorRgb = 0x0000FF;   // red as 0x00BBGGRR

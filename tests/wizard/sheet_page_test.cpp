@@ -323,6 +323,22 @@ class SheetPageTest : public QObject {
         }
     }
 
+    // The typed tags reach the real record XML, one file a sheet.
+    void xmlThroughItsWriter() {
+        ShownWizard w;
+        Open(w, "wizard/three.xlsx", "name.xml");
+        w.Find<QLineEdit>(kSheetPageId, "c116")->setText(QStringLiteral("Books"));
+        w.Find<QLineEdit>(kSheetPageId, "c122")->setText(QStringLiteral("Book"));
+        w.Finish();
+        QCOMPARE(w.dialogs.messages, QStringList{"Conversion done"});
+        const std::string second = ReadWhole(Out("name-Sheet2.xml"));
+        QVERIFY2(second.find("<Books ") != std::string::npos, second.c_str());
+        QVERIFY2(second.find("<Book>") != std::string::npos, second.c_str());
+        QVERIFY2(second.find("cy") != std::string::npos, second.c_str());
+        QVERIFY(ReadWhole(Out("name.xml")).find("ann") != std::string::npos);
+        QVERIFY(ReadWhole(Out("name-Sheet3.xml")).find("dee") != std::string::npos);
+    }
+
     void xlsSheetsIntoOneBookOrBooksOfTheirOwn_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("sheetToBook");
