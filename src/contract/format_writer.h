@@ -40,6 +40,10 @@ struct RunState {
     std::vector<std::int32_t> selected;  // the selected positions, in order
     std::int32_t lastSelected = -1;      // the highest selected position
     std::int32_t records = 0;            // rows written so far
+    // The row being ended (set before RowEnd): its source row, and its loop number, the first
+    // data row plus the rows visited before it (the sheet row of an unsorted run).
+    std::int32_t row = -1;
+    std::int64_t loopRow = -1;
 
     std::string line;  // the output line being assembled
 
@@ -63,6 +67,10 @@ class FormatWriter {
 
     // Returns 1, or 0 with *error set when the output cannot be started.
     virtual int Head(RunState& run, std::string* error) = 0;
+    // After a successful Head: true when the output is complete with its head alone (an SQL
+    // script of the table statements only). The run then writes no rows and no tail, opens
+    // nothing for the user and logs no record count.
+    virtual bool EndsAtHead() const { return false; }
     virtual void RowStart(RunState& run) { (void)run; }
     virtual void Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
                       char type, std::int32_t decimals) = 0;

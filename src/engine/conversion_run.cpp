@@ -30,8 +30,10 @@ RowWalk PlanWalk(SourceTable& table, const FormatRow& format) {
                   SortTableRows(table, settings.sortColumn, settings.sortAscending);
     walk.first = book.firstDataRow;
     walk.rowOrder = &table.rowOrder;
-    walk.total = walk.sorted ? table.rowOrder.count : book.rowCount;
-    walk.visits = walk.sorted ? table.rowOrder.count : book.rowCount - walk.first;
+    // Signed: a sheet without rows below its header has no visits, not 2^32 - 1.
+    const std::int64_t sortedCount = table.rowOrder.count;
+    walk.total = walk.sorted ? sortedCount : book.rowCount;
+    walk.visits = walk.sorted ? sortedCount : std::int64_t{book.rowCount} - walk.first;
     if (!format.writesRows || walk.visits < 0)
         walk.visits = 0;
     return walk;
@@ -51,6 +53,19 @@ int Fail(RunFiles& files, const std::string& path, const std::string& cause) {
     files.Abandon();
     ReportRunFailure(path, cause);
     return 0;
+}
+
+// Puts the run's files in place and says what their code pages could not hold. Returns 1, or
+// 0 after reporting the failure.
+int FinishFiles(RunFiles& files, const std::string& path, const FormatRow& format) {
+    std::string failedPath;
+    std::string error;
+    if (!files.Finish(settings.keepDate ? &sourceFileTime : nullptr, &failedPath, &error)) {
+        ReportRunFailure(failedPath, error);
+        return 0;
+    }
+    ReportUnwritableCharacters(path, format.text);
+    return 1;
 }
 
 }  // namespace
@@ -82,6 +97,13 @@ int RunConversion(ProgressBar* progressBar, int finishBook, const std::string& s
         return 0;
     }
     std::unique_ptr<FormatWriter> writer = format->create(requestedFormat);
+    if (!writer) {
+        // A row whose factory chooses its writer by the settings may have none for them.
+        ReportRunFailure(
+            settings.outputPath,
+            std::string("the output type ") + std::string(format->name) + " is not supported yet");
+        return 0;
+    }
 
     ResetUnwritableCharacters();
     RunState run;
@@ -110,6 +132,8 @@ int RunConversion(ProgressBar* progressBar, int finishBook, const std::string& s
     }
     if (!writer->Head(run, &error))
         return Fail(files, run.outputPath, error);
+    if (writer->EndsAtHead())
+        return FinishFiles(files, run.outputPath, *format);
 
     const RowWalk walk = PlanWalk(*table, *format);
     const RowTests tests = PlanTests(*table, *format);
@@ -125,12 +149,8 @@ int RunConversion(ProgressBar* progressBar, int finishBook, const std::string& s
 
     if (!writer->Tail(run, &error))
         return Fail(files, run.outputPath, error);
-    std::string failedPath;
-    if (!files.Finish(settings.keepDate ? &sourceFileTime : nullptr, &failedPath, &error)) {
-        ReportRunFailure(failedPath, error);
+    if (!FinishFiles(files, run.outputPath, *format))
         return 0;
-    }
-    ReportUnwritableCharacters(run.outputPath, format->text);
 
     if (settings.openAfter)
         ShellOpen(run.outputPath);

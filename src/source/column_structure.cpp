@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "foundation/conversion_settings.h"
 #include "foundation/text_functions.h"
 #include "platform/utf8.h"
+#include "platform/worker_threads.h"
 #include "source/cell_text.h"
 #include "source/source_table.h"
 
 namespace tabrix {
 namespace {
+
+// Below this many cells the measurement stays on the calling thread.
+constexpr std::int64_t kParallelMeasureCells = 100000;
 
 struct TypeRow {
     char letter;
@@ -170,7 +176,7 @@ void DefaultNames() {
     }
 }
 
-void InferColumnStructure() {
+void InferColumnStructure(unsigned threads) {
     SourceTable* table = CurrentSourceTable();
     if (!table || !table->openBook || !table->openBook->sheet)
         return;
@@ -188,96 +194,121 @@ void InferColumnStructure() {
     std::vector<std::size_t> integerPart(columns, 0);
     // Per 'T' column: its longest text.
     std::vector<std::size_t> dateTimeWidth(columns, 0);
-    std::string text;
-    for (std::int32_t r = openBook.firstDataRow; r < openBook.rowCount; ++r) {
-        for (std::size_t c = 0; c < columns; ++c) {
-            const std::int32_t j = static_cast<std::int32_t>(c);
-            // What a type list, a template or the field dialog set stays as it is.
-            const bool typeKept = Kept(table->typeSet, c);
-            const bool widthKept = Kept(table->widthSet, c);
-            switch (table->types[c]) {
-                case 'C': {
-                    if (typeKept && widthKept)
-                        break;
-                    CellText(openBook, r, j, text);
-                    std::size_t n = CharCount(text);
-                    if (n > 254 && typeKept) {
-                        n = 254;
-                    } else if (n > 254) {
-                        table->types[c] = 'M';
-                        n = 10;
-                    }
-                    if (!widthKept && n > table->widths[c])
-                        table->widths[c] = Width8(n);
-                    if (!typeKept && table->types[c] == 'C' && logical[c] != kNoLogical &&
-                        table->widths[c] == 1 && (text[0] == 'T' || text[0] == 'F')) {
-                        table->types[c] = 'L';
-                        logical[c] = kMadeLogical;
-                    }
-                    break;
-                }
-                case 'N': {
-                    const bool decimalsKept = Kept(table->decimalsSet, c);
-                    if (widthKept && decimalsKept)
-                        break;
-                    CellText(openBook, r, j, text);
-                    const NumberShape shape = ShapeOf(text);
-                    // Kept decimals decide the width with the integer parts alone: a value
-                    // with more digits is cut to them.
-                    if (!widthKept && !decimalsKept && shape.length > table->widths[c])
-                        table->widths[c] = Width8(shape.length);
-                    integerPart[c] = std::max(integerPart[c], shape.integerPart);
-                    // The decimals are the most any value has, not the first value's: a column
-                    // of 4.5 and 19.99 keeps its cents.
-                    if (!decimalsKept && shape.decimals > table->decimals[c])
-                        table->decimals[c] = static_cast<std::uint8_t>(shape.decimals);
-                    break;
-                }
-                case 'D':
-                case 'T': {
-                    if (!typeKept) {
-                        // A time without a date is no date; a time of day makes a date column
-                        // one of dates and times, whose width is that of its texts.
-                        const DateForm form = CellDateForm(openBook, r, j);
-                        if (form == DateForm::kTimeOfDay || form == DateForm::kElapsed) {
-                            logical[c] = kNoLogical;
-                            RevertToCharacter(*table, j, r);
+    // Each column is measured on its own, so that the columns of a big sheet share the worker
+    // threads: the thread that measures column c alone writes its entries.
+    auto measure = [&](std::size_t firstColumn, std::size_t stride) {
+        std::string text;
+        for (std::int32_t r = openBook.firstDataRow; r < openBook.rowCount; ++r) {
+            for (std::size_t c = firstColumn; c < columns; c += stride) {
+                const std::int32_t j = static_cast<std::int32_t>(c);
+                // What a type list, a template or the field dialog set stays as it is.
+                const bool typeKept = Kept(table->typeSet, c);
+                const bool widthKept = Kept(table->widthSet, c);
+                switch (table->types[c]) {
+                    case 'C': {
+                        if (typeKept && widthKept)
                             break;
+                        CellText(openBook, r, j, text);
+                        std::size_t n = CharCount(text);
+                        if (n > 254 && typeKept) {
+                            n = 254;
+                        } else if (n > 254) {
+                            table->types[c] = 'M';
+                            n = 10;
                         }
-                        if (table->types[c] == 'D') {
-                            if (form != DateForm::kDateTime || !HasTimeOfDay(openBook, r, j))
+                        if (!widthKept && n > table->widths[c])
+                            table->widths[c] = Width8(n);
+                        if (!typeKept && table->types[c] == 'C' && logical[c] != kNoLogical &&
+                            table->widths[c] == 1 && (text[0] == 'T' || text[0] == 'F')) {
+                            table->types[c] = 'L';
+                            logical[c] = kMadeLogical;
+                        }
+                        break;
+                    }
+                    case 'N': {
+                        const bool decimalsKept = Kept(table->decimalsSet, c);
+                        if (widthKept && decimalsKept)
+                            break;
+                        CellText(openBook, r, j, text);
+                        const NumberShape shape = ShapeOf(text);
+                        // Kept decimals decide the width with the integer parts alone: a value
+                        // with more digits is cut to them.
+                        if (!widthKept && !decimalsKept && shape.length > table->widths[c])
+                            table->widths[c] = Width8(shape.length);
+                        integerPart[c] = std::max(integerPart[c], shape.integerPart);
+                        // The decimals are the most any value has, not the first value's: a column
+                        // of 4.5 and 19.99 keeps its cents.
+                        if (!decimalsKept && shape.decimals > table->decimals[c])
+                            table->decimals[c] = static_cast<std::uint8_t>(shape.decimals);
+                        break;
+                    }
+                    case 'D':
+                    case 'T': {
+                        if (!typeKept) {
+                            // A time without a date is no date; a time of day makes a date column
+                            // one of dates and times, whose width is that of its texts.
+                            const DateForm form = CellDateForm(openBook, r, j);
+                            if (form == DateForm::kTimeOfDay || form == DateForm::kElapsed) {
+                                logical[c] = kNoLogical;
+                                RevertToCharacter(*table, j, r);
                                 break;
-                            table->types[c] = 'T';
-                            for (std::int32_t before = openBook.firstDataRow; before < r;
-                                 ++before) {
-                                CellText(openBook, before, j, text);
-                                dateTimeWidth[c] = std::max(dateTimeWidth[c], CharCount(text));
+                            }
+                            if (table->types[c] == 'D') {
+                                if (form != DateForm::kDateTime || !HasTimeOfDay(openBook, r, j))
+                                    break;
+                                table->types[c] = 'T';
+                                for (std::int32_t before = openBook.firstDataRow; before < r;
+                                     ++before) {
+                                    CellText(openBook, before, j, text);
+                                    dateTimeWidth[c] = std::max(dateTimeWidth[c], CharCount(text));
+                                }
                             }
                         }
-                    }
-                    if (table->types[c] == 'T' && !widthKept) {
-                        CellText(openBook, r, j, text);
-                        dateTimeWidth[c] = std::max(dateTimeWidth[c], CharCount(text));
-                    }
-                    break;
-                }
-                case 'L': {
-                    // Only a column this pass made logical is checked again; a type given by
-                    // the user stays.
-                    if (logical[c] == kMadeLogical) {
-                        CellText(openBook, r, j, text);
-                        if (!text.empty() && !IsLogicalText(text)) {
-                            logical[c] = kNoLogical;
-                            RevertToCharacter(*table, j, r);
+                        if (table->types[c] == 'T' && !widthKept) {
+                            CellText(openBook, r, j, text);
+                            dateTimeWidth[c] = std::max(dateTimeWidth[c], CharCount(text));
                         }
+                        break;
                     }
-                    break;
+                    case 'L': {
+                        // Only a column this pass made logical is checked again; a type given by
+                        // the user stays.
+                        if (logical[c] == kMadeLogical) {
+                            CellText(openBook, r, j, text);
+                            if (!text.empty() && !IsLogicalText(text)) {
+                                logical[c] = kNoLogical;
+                                RevertToCharacter(*table, j, r);
+                            }
+                        }
+                        break;
+                    }
+                    default:
+                        break;
                 }
-                default:
-                    break;
             }
         }
+    };
+    const std::int64_t cells =
+        static_cast<std::int64_t>(openBook.rowCount - openBook.firstDataRow) *
+        static_cast<std::int64_t>(columns);
+    if (threads == 0)
+        threads = cells < kParallelMeasureCells ? 1 : WorkerThreadCount();
+    const std::size_t stride = std::max<std::size_t>(1, std::min<std::size_t>(threads, columns));
+    UserDateFormat();  // settled before the threads read it
+    std::vector<std::thread> pool;
+    std::vector<std::size_t> own{0};
+    for (std::size_t t = 1; t < stride; ++t) {
+        try {
+            pool.emplace_back(measure, t, stride);
+        } catch (const std::system_error&) {
+            own.push_back(t);  // no thread to be had: this one measures those columns too
+        }
     }
+    for (const std::size_t t : own)
+        measure(t, stride);
+    for (std::thread& thread : pool)
+        thread.join();
+
     for (std::size_t c = 0; c < columns; ++c) {
         if (Kept(table->widthSet, c)) {
             // Measured decimals fit a width the user gave, beside the longest integer part,

@@ -25,7 +25,9 @@ void DefaultNames();
 // midnight (to the millisecond), and 'C' when one is a time without a date. Other letters are
 // left alone. A type letter, width or decimals that table.typeSet, widthSet or decimalsSet
 // mark as the user's stay exactly as they are; the measurement fills in only the rest.
-void InferColumnStructure();
+// The columns of a big sheet are measured on several threads at once (`threads`; 0: the
+// process's worker threads, one thread for a small sheet), with the same result.
+void InferColumnStructure(unsigned threads = 0);
 
 // The display name of a type letter ("Unknown" for a letter without one). *position (when
 // given) receives the letter's place in the dialogs' type list, or -1. The text is static.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "contract/engine_format.h"
+#include "contract/field_rules.h"
 #include "contract/output_text.h"
 #include "foundation/conversion_settings.h"
 #include "foundation/text_functions.h"
@@ -16,13 +17,6 @@
 namespace tabrix {
 
 namespace {
-
-// Doubles every `quote` of text[from..].
-void DoubleQuotes(std::string& text, std::size_t from, char quote) {
-    for (std::size_t i = text.find(quote, from); i != std::string::npos;
-         i = text.find(quote, i + 2))
-        text.insert(i, 1, quote);
-}
 
 // Whether a field written without quotes would be read back as something else: it holds the
 // delimiter; or its end and the delimiter after it make a delimiter that starts inside the
@@ -177,19 +171,15 @@ void BuildTextField(const RunState& run, std::int32_t row, std::int32_t column, 
     }
     text.assign(1, ' ');
     text += scratch;
-    for (std::size_t i = 1; i < text.size(); ++i)
-        if (text[i] == '\r' || text[i] == '\n')
-            text[i] = ' ';
+    BlankLineBreaks(text, 1);
     if (type == 'N' && settings.decimalSeparator != '.') {
         const std::size_t dot = text.find('.');
         if (dot != std::string::npos)
             text[dot] = settings.decimalSeparator;
     }
 
-    const char quote = settings.quoteChar;
     field.quoted = false;
-    if (settings.allQuotes || (quote && !(type == 'N' && quote == '"'))) {
-        const char q = quote ? quote : '"';
+    if (const char q = SettingsQuoteFor(type)) {
         text[0] = q;
         DoubleQuotes(text, 1, q);
         text.push_back(q);
