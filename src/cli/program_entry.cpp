@@ -24,6 +24,8 @@ constexpr std::string_view kClearHistory = "/clearhistory";
 constexpr std::string_view kHistoryTo = "/historyto:";
 constexpr std::string_view kHistoryToAdd = "/historytoadd:";
 
+WizardEntry wizardEntry = nullptr;
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
@@ -61,6 +63,8 @@ bool OnlyHistoryCommands(const std::vector<std::string>& arguments) {
 }
 
 int RunWizard() {
+    if (wizardEntry)
+        return wizardEntry();
 #if TABRIX_GUI_BUILT
     ShowMessage("the wizard is not part of this build yet; see tbrx --help");
 #else
@@ -75,6 +79,10 @@ int RunWizard() {
 bool IsHistoryCommand(const std::string& argument) {
     return EqualsNoCase(argument, kClearHistory) || StartsWithNoCase(argument, kHistoryTo) ||
            StartsWithNoCase(argument, kHistoryToAdd);
+}
+
+void SetWizardEntry(WizardEntry entry) {
+    wizardEntry = entry;
 }
 
 int ProgramEntry(const std::vector<std::string>& arguments) {

@@ -14,4 +14,10 @@ int ProgramEntry(const std::vector<std::string>& arguments);
 // /historytoadd:F).
 bool IsHistoryCommand(const std::string& argument);
 
+// The wizard that an empty command line opens: runs it until it closes and returns the exit
+// status. A program built with the wizard sets it before ProgramEntry runs; without one, an
+// empty command line prints the usage and fails.
+using WizardEntry = int (*)();
+void SetWizardEntry(WizardEntry entry);
+
 }  // namespace tabrix

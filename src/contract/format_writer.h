@@ -40,6 +40,10 @@ struct RunState {
     std::vector<std::int32_t> selected;  // the selected positions, in order
     std::int32_t lastSelected = -1;      // the highest selected position
     std::int32_t records = 0;            // rows written so far
+    // The row being ended (set before RowEnd): its source row, and its loop number, the first
+    // data row plus the rows visited before it (the sheet row of an unsorted run).
+    std::int32_t row = -1;
+    std::int64_t loopRow = -1;
 
     std::string line;  // the output line being assembled
 

@@ -16,6 +16,10 @@ std::string EncodeOutputText(std::string_view utf8) {
 }
 
 void WriteOutputText(OutputFile& file, std::string_view utf8) {
+    if (settings.utf8) {
+        file.Write(utf8);
+        return;
+    }
     bool ascii = true;
     for (const char c : utf8) {
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -23,7 +27,7 @@ void WriteOutputText(OutputFile& file, std::string_view utf8) {
             break;
         }
     }
-    if (settings.utf8 || ascii) {
+    if (ascii) {
         file.Write(utf8);
     } else {
         file.Write(EncodeAnsi(utf8));

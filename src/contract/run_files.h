@@ -38,6 +38,10 @@ class RunFiles {
     // The run failed: every new file is removed, every appended file rolled back.
     void Abandon();
 
+    // The outputs that outlive the run (null when every file belongs to this run), for writers
+    // whose documents are no plain files (a shared book).
+    OutputDocuments* Documents() const { return documents_; }
+
   private:
     struct Entry {
         std::unique_ptr<OutputFile> owned;  // null for a document's file

@@ -30,8 +30,10 @@ RowWalk PlanWalk(SourceTable& table, const FormatRow& format) {
                   SortTableRows(table, settings.sortColumn, settings.sortAscending);
     walk.first = book.firstDataRow;
     walk.rowOrder = &table.rowOrder;
-    walk.total = walk.sorted ? table.rowOrder.count : book.rowCount;
-    walk.visits = walk.sorted ? table.rowOrder.count : book.rowCount - walk.first;
+    // Signed: a sheet without rows below its header has no visits, not 2^32 - 1.
+    const std::int64_t sortedCount = table.rowOrder.count;
+    walk.total = walk.sorted ? sortedCount : book.rowCount;
+    walk.visits = walk.sorted ? sortedCount : std::int64_t{book.rowCount} - walk.first;
     if (!format.writesRows || walk.visits < 0)
         walk.visits = 0;
     return walk;
@@ -95,6 +97,13 @@ int RunConversion(ProgressBar* progressBar, int finishBook, const std::string& s
         return 0;
     }
     std::unique_ptr<FormatWriter> writer = format->create(requestedFormat);
+    if (!writer) {
+        // A row whose factory chooses its writer by the settings may have none for them.
+        ReportRunFailure(
+            settings.outputPath,
+            std::string("the output type ") + std::string(format->name) + " is not supported yet");
+        return 0;
+    }
 
     ResetUnwritableCharacters();
     RunState run;

@@ -43,6 +43,8 @@ void EndRow(RunState& run, FormatWriter& writer, const RowWalk& walk, std::int64
     if (progress.console)
         progress.console->Update(current, walk.total);
     ++run.records;
+    run.row = row;
+    run.loopRow = walk.first + k;
     writer.RowEnd(run);
 }
 

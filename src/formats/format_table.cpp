@@ -2,14 +2,29 @@
 
 #include <algorithm>
 
+#include "books/book_writer.h"
 #include "dbase/dbf_writer.h"
+#include "foundation/conversion_settings.h"
 #include "foundation/text_functions.h"
+#include "markup/html_writer.h"
+#include "markup/json_writer.h"
+#include "markup/xml_spreadsheet_writer.h"
+#include "markup/xml_writer.h"
+#include "rtf/rtf_table_writer.h"
 #include "sql/sql_writer.h"
 #include "text/text_writer.h"
 
 namespace tabrix {
 
 namespace {
+
+// An .xls output is the XML spreadsheet with /ASXML, else a book; null while the book writer
+// is not built.
+std::unique_ptr<FormatWriter> CreateXlsWriter(int outputFormat) {
+    if (settings.xlsAsXml)
+        return CreateXmlSpreadsheetWriter(outputFormat);
+    return CreateBookWriter(outputFormat);
+}
 
 std::vector<FormatRow>& Rows() {
     // clang-format off
@@ -27,10 +42,10 @@ std::vector<FormatRow>& Rows() {
          .sideFiles = {}, .testsDuplicates = true, .writesRows = true, .laysRowsAlone = true,
          .leavesCommaDelimiter = false},
         {.engine = kEngineHtml, .name = "HTML", .codes = {{6, ".htm", "HTML Documents (*.htm)"}},
-         .otherExtensions = {".html"}, .create = nullptr, .text = true, .byteOrderMark = false,
-         .measure = Measuring::kNever, .book = false, .opensOwnFiles = false, .sideFiles = {},
-         .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
-         .leavesCommaDelimiter = false},
+         .otherExtensions = {".html"}, .create = CreateHtmlWriter, .text = true,
+         .byteOrderMark = false, .measure = Measuring::kNever, .book = false,
+         .opensOwnFiles = false, .sideFiles = {}, .testsDuplicates = true, .writesRows = true,
+         .laysRowsAlone = false, .leavesCommaDelimiter = false},
         {.engine = kEnginePrg, .name = "PRG",
          .codes = {{7, ".prg", "Clipper, Foxpro files (*.prg)"}}, .otherExtensions = {},
          .create = CreatePrgWriter, .text = true, .byteOrderMark = false,
@@ -38,19 +53,20 @@ std::vector<FormatRow>& Rows() {
          .testsDuplicates = true, .writesRows = false, .laysRowsAlone = false,
          .leavesCommaDelimiter = false},
         {.engine = kEngineXml, .name = "XML", .codes = {{8, ".xml", "XML files (*.xml)"}},
-         .otherExtensions = {}, .create = nullptr, .text = true, .byteOrderMark = true,
+         .otherExtensions = {}, .create = CreateXmlWriter, .text = true, .byteOrderMark = true,
          .measure = Measuring::kNever, .book = false, .opensOwnFiles = false, .sideFiles = {},
-         .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
+         .testsDuplicates = true, .writesRows = true, .laysRowsAlone = true,
          .leavesCommaDelimiter = false},
         {.engine = kEngineXls, .name = "XLS", .codes = {{9, ".xls", "Excel files (*.xls)"}},
-         .otherExtensions = {}, .create = nullptr, .text = false, .byteOrderMark = false,
+         .otherExtensions = {}, .create = CreateXlsWriter, .text = false, .byteOrderMark = false,
          .measure = Measuring::kNever, .book = true, .opensOwnFiles = true, .sideFiles = {},
-         .testsDuplicates = false, .writesRows = true, .laysRowsAlone = false,
+         .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
          .leavesCommaDelimiter = false},
         {.engine = kEngineXlsx, .name = "XLSX",
          .codes = {{10, ".xlsx", "Excel 2007-2024 files (*.xlsx)"}}, .otherExtensions = {},
-         .create = nullptr, .text = false, .byteOrderMark = false, .measure = Measuring::kNever,
-         .book = true, .opensOwnFiles = true, .sideFiles = {".xls"}, .testsDuplicates = false,
+         .create = CreateBookWriter, .text = false, .byteOrderMark = false,
+         .measure = Measuring::kNever, .book = true, .opensOwnFiles = true, .sideFiles = {},
+         .testsDuplicates = true,
          .writesRows = true, .laysRowsAlone = false, .leavesCommaDelimiter = false},
         {.engine = kEngineCsv, .name = "CSV", .codes = {{11, ".csv", "CSV files (*.csv)"}},
          .otherExtensions = {}, .create = CreateTextWriter, .text = true, .byteOrderMark = true,
@@ -63,7 +79,7 @@ std::vector<FormatRow>& Rows() {
          .testsDuplicates = true, .writesRows = true, .laysRowsAlone = true,
          .leavesCommaDelimiter = true},
         {.engine = kEngineRtf, .name = "RTF", .codes = {{13, ".rtf", "RTF files (*.rtf)"}},
-         .otherExtensions = {}, .create = nullptr, .text = false, .byteOrderMark = false,
+         .otherExtensions = {}, .create = CreateRtfWriter, .text = false, .byteOrderMark = false,
          .measure = Measuring::kNever, .book = false, .opensOwnFiles = true, .sideFiles = {},
          .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
          .leavesCommaDelimiter = false},
@@ -73,9 +89,9 @@ std::vector<FormatRow>& Rows() {
          .sideFiles = {}, .testsDuplicates = true, .writesRows = true, .laysRowsAlone = true,
          .leavesCommaDelimiter = false},
         {.engine = kEngineJson, .name = "JSON", .codes = {{15, ".json", "JSON files (*.json)"}},
-         .otherExtensions = {}, .create = nullptr, .text = true, .byteOrderMark = false,
+         .otherExtensions = {}, .create = CreateJsonWriter, .text = true, .byteOrderMark = false,
          .measure = Measuring::kNever, .book = false, .opensOwnFiles = false, .sideFiles = {},
-         .testsDuplicates = true, .writesRows = true, .laysRowsAlone = false,
+         .testsDuplicates = true, .writesRows = true, .laysRowsAlone = true,
          .leavesCommaDelimiter = false},
     };
     // clang-format on

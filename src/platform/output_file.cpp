@@ -122,7 +122,9 @@ std::string OutputFile::ErrorText() const {
 }
 
 void OutputFile::SaveOriginal(std::uint64_t from, std::uint64_t to) {
-    to = std::min(to, markSize_);
+    // Bytes past the file's end are not there to save: a cut below the rollback point saved
+    // them when it took them away.
+    to = std::min({to, markSize_, size_});
     if (from >= to || !inPlace_)
         return;
     std::string original;

@@ -1,5 +1,5 @@
-// The workbook layer: the narrow interface through which the program reads (and later writes)
-// .xls and .xlsx workbooks. Rows and columns count from 0; bounds are exclusive.
+// The workbook layer: the narrow interface through which the program reads and writes .xls and
+// .xlsx workbooks. Rows and columns count from 0; bounds are exclusive.
 //
 // Ownership: a Book owns its sheets and formats; every pointer and string it hands out stays
 // valid until the Book is destroyed (or, for the write side, until it is saved and released).
@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tabrix {
+
+class OutputFile;
 
 enum class BookKind {
     kXls,   // BIFF8 (BIFF5/7 read where cheap) inside an OLE2 compound file
@@ -172,5 +175,77 @@ int UnpackDateToSecond(double value, bool date1904, DateParts* parts);
 // Returns 0 for a value outside the representable range (negative, NaN, over 3,000,000 days).
 int SerialSeconds(double value, std::int64_t* seconds);
 double PackDate(const DateParts& parts, bool date1904);
+
+// ---- The write side: a new book, built sheet by sheet and saved once. ----
+
+// What a book of a kind can hold. Writes past these are refused, never wrapped or cut.
+struct BookLimits {
+    int rows;                     // rows per sheet
+    int cols;                     // columns per sheet
+    std::size_t sheetNameChars;   // characters of a sheet name
+    std::size_t formatChars;      // characters of a number-format string
+    std::size_t stringUnits;      // UTF-16 units of a cell's text
+};
+BookLimits LimitsOf(BookKind kind);
+
+// Why a sheet name cannot be given to a new sheet ("" when it can): empty, longer than the
+// kind allows, holding one of []:*?/\ or a control character, starting or ending with an
+// apostrophe.
+std::string SheetNameFault(BookKind kind, std::string_view name);
+// Whether two sheet names are the same for a book: equal without regard to case.
+bool SameSheetName(std::string_view a, std::string_view b);
+
+// A sheet of a new book. Cells go in order, row by row and left to right: a cell before the last
+// one written is refused. Each write returns 1, or 0 when the cell is refused (outside the kind's limits, an
+// earlier place, a text longer than the kind holds, a number that is not finite, a format
+// whose number format the book does not know); the book's ErrorMessage() says why, and nothing is written.
+class NewSheet {
+  public:
+    virtual ~NewSheet() = default;
+    virtual const std::string& Name() const = 0;
+    // `text` is UTF-8; `format` null is the General format.
+    virtual int WriteStr(int row, int col, std::string_view text,
+                         const Format* format = nullptr) = 0;
+    virtual int WriteNum(int row, int col, double value, const Format* format = nullptr) = 0;
+    // Width (in characters, as Sheet::ColWidth gives it) and hidden state of the columns
+    // first..last; a later call wins where ranges overlap. Returns 0 for columns past the limit
+    // or a width that is negative or past 255 characters.
+    virtual int SetCol(int first, int last, double width, bool hidden) = 0;
+};
+
+// A book being written. Ownership: the book owns its sheets and formats; the pointers it hands
+// out stay valid until it is destroyed. Save writes the whole book once; after it the book
+// takes nothing more. A book destroyed unsaved leaves nothing behind (its scratch files go).
+class NewBook {
+  public:
+    virtual ~NewBook() = default;
+
+    // An empty book of the kind, or null when the kind's library cannot start one (the error
+    // text then goes to *error).
+    static std::unique_ptr<NewBook> Create(BookKind kind, std::string* error);
+
+    virtual BookKind Kind() const = 0;
+    BookLimits Limits() const { return LimitsOf(Kind()); }
+    // The text of the last refusal or failure.
+    virtual const std::string& ErrorMessage() const = 0;
+
+    // A sheet at the end of the book, or null when the name is refused (SheetNameFault, or
+    // the name of a sheet already there, compared without regard to case).
+    virtual NewSheet* AddSheet(const std::string& name) = 0;
+    virtual int SheetCount() const = 0;
+
+    // A new cell format, with the General number format.
+    virtual Format* AddFormat() = 0;
+    // The id of a custom number format (the same id for the same string), or 0 when the kind
+    // cannot hold the string (empty, or longer than its limit).
+    virtual int AddCustomNumFormat(const std::string& formatString) = 0;
+    // Gives `format` the number format `id`: a built-in id (0-163) or one AddCustomNumFormat
+    // returned. Returns 0 for another id or a format of another book.
+    virtual int SetNumFormat(Format* format, int id) = 0;
+
+    // Writes the complete book into `file` (open and new). Returns 1, or 0 with
+    // ErrorMessage() set; the file's own write errors are left for its Finish to report.
+    virtual int Save(OutputFile& file) = 0;
+};
 
 }  // namespace tabrix

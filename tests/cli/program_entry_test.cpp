@@ -78,7 +78,12 @@ TEST_F(ProgramEntryTest, UninstallIsExactAndAlone) {
 }
 
 TEST_F(ProgramEntryTest, NoArgumentsWithoutAWizardPrintsTheUsageAndFails) {
-    const ProgramResult r = Run({});
+    // No display either, so that a build with the wizard cannot open a window here.
+    const ProgramResult r = RunTbrx({},
+                                    {"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                     "XDG_STATE_HOME=" + (folder / "state").string(),
+                                     "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="},
+                                    folder.string());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("Usage:"), std::string::npos);
 }

@@ -16,6 +16,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/progress.h"
+#include "formats/format_table.h"
 #include "foundation/conversion_settings.h"
 #include "foundation/static_setup.h"
 #include "platform/case_mapping.h"
@@ -375,12 +376,18 @@ TEST_F(TextOutputTest, AnEmptySheetCreatesNoFileAndAFormatNotBuiltYetIsRefused) 
     EXPECT_EQ(RunConversion(nullptr, 1, ""), 1);
     EXPECT_FALSE(fs::exists(settings.outputPath));
 
+    // A format whose writer is not in the table yet.
     ASSERT_EQ(OpenSourceWorkbook(1), 1);
+    FormatRow unbuilt = *FormatRowOfEngine(kEngineRtf);
+    unbuilt.create = nullptr;
+    const FormatRow previous = ReplaceFormatRow(unbuilt);
     settings.outputPath = (folder / "x.rtf").string();
     settings.outputFormat = kFormatRtf;
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunConversion(nullptr, 1, ""), 0);
+    ReplaceFormatRow(previous);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("not supported yet"), std::string::npos);
+    EXPECT_FALSE(fs::exists(settings.outputPath));
 }
 
 TEST_F(TextOutputTest, AppendWritesAWholeDocumentPerRun) {

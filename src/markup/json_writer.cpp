@@ -1,0 +1,75 @@
+#include "markup/json_writer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/conversion_settings.h"
+#include "markup/markup_text.h"
+#include "source/cell_text.h"
+
+namespace tabrix {
+
+namespace {
+
+// Per position the start of its member, "\"name\":\"", settled by Prepare on the run's thread:
+// the writers a run makes for its layout threads only read it.
+std::vector<std::string>& MemberStarts() {
+    static std::vector<std::string> starts;
+    return starts;
+}
+
+// An 8-bit document would not be JSON, which is UTF-8: without /utf8 every character past
+// ASCII is written as its escape, so nothing is lost either.
+bool AsciiOnly() {
+    return settings.utf8 == 0;
+}
+
+}  // namespace
+
+int JsonWriter::Prepare(RunState& run, std::string* /*error*/) {
+    std::vector<std::string>& starts = MemberStarts();
+    starts.assign(static_cast<std::size_t>(std::max(run.positionCount, 0)), std::string());
+    for (const std::int32_t position : run.selected) {
+        std::string& start = starts[static_cast<std::size_t>(position)];
+        start = "\"";
+        AppendJsonEscaped(start, ColumnName(run.ColumnAt(position)), false, AsciiOnly());
+        start += "\":\"";
+    }
+    return 1;
+}
+
+int JsonWriter::Head(RunState& run, std::string* /*error*/) {
+    run.output->Write("[");
+    return 1;
+}
+
+void JsonWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
+                      char type, std::int32_t /*decimals*/) {
+    run.line += MemberStarts()[static_cast<std::size_t>(position)];
+    CellText(*run.openBook, row, column, cell_);
+    AppendJsonEscaped(run.line, cell_, type != 'D' && type != 'N', AsciiOnly());
+    run.line += '"';
+    if (position != run.lastSelected)
+        run.line += ',';
+}
+
+void JsonWriter::RowEnd(RunState& run) {
+    // The comma goes before every object but the first: whether another object follows is
+    // not known while rows may still be skipped. The text needs no encoding: it is UTF-8 with
+    // /utf8 and ASCII without.
+    run.output->Write(run.records > 1 ? ",{" : "{");
+    run.line += '}';
+    run.output->Write(run.line);
+    run.line.clear();
+}
+
+int JsonWriter::Tail(RunState& run, std::string* /*error*/) {
+    run.output->Write("]");
+    return 1;
+}
+
+std::unique_ptr<FormatWriter> CreateJsonWriter(int /*outputFormat*/) {
+    return std::make_unique<JsonWriter>();
+}
+
+}  // namespace tabrix

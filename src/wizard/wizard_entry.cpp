@@ -1,0 +1,79 @@
+#include "wizard/wizard_entry.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "cli/exit_status.h"
+#include "cli/usage.h"
+#include "foundation/conversion_settings.h"
+#include "platform/paths.h"
+#include "registry/registry_settings.h"
+#include "wizard/tabrix_wizard.h"
+#include "wizard/wizard_dialogs.h"
+
+namespace tabrix {
+
+namespace {
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The wizard's texts in the user's language, from tabrix_de.qm beside the program or in the
+// installed translations; the built-in texts when it is missing.
+void LoadTranslation(QTranslator& translator) {
+    if (settings.language == 0)
+        return;
+    const QString program = QString::fromStdString(ProgramFolder());
+    for (const QString& folder : {program, program + "/../share/tabrix/translations"}) {
+        if (translator.load(QStringLiteral("tabrix_de"), folder)) {
+            QCoreApplication::installTranslator(&translator);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool WizardHasDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string_view name = platform ? platform : "";
+    if (name.starts_with("xcb"))
+        return Set("DISPLAY");
+    if (name.starts_with("wayland"))
+        return Set("WAYLAND_DISPLAY");
+    if (!name.empty())
+        return true;
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+}
+
+int RunWizardWindow() {
+    if (!WizardHasDisplay()) {
+        std::fputs("Tabrix: cannot open the wizard: no display\n", stderr);
+        std::fputs(UsageText().c_str(), stderr);
+        return kExitNothingDone;
+    }
+    UpdateHistory();
+
+    static int argc = 1;
+    static char name[] = "tbrx";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tabrix"));
+    QApplication::setDesktopFileName(QStringLiteral("tbrx"));
+    QTranslator translator;
+    LoadTranslation(translator);
+
+    QtWizardDialogs dialogs;
+    TabrixWizard wizard(dialogs);
+    wizard.exec();
+    return wizard.ConversionFailed() ? kExitPartlyFailed : kExitConverted;
+}
+
+}  // namespace tabrix
