@@ -180,11 +180,11 @@ double PackDate(const DateParts& parts, bool date1904);
 
 // What a book of a kind can hold. Writes past these are refused, never wrapped or cut.
 struct BookLimits {
-    int rows;                     // rows per sheet
-    int cols;                     // columns per sheet
-    std::size_t sheetNameChars;   // characters of a sheet name
-    std::size_t formatChars;      // characters of a number-format string
-    std::size_t stringUnits;      // UTF-16 units of a cell's text
+    int rows;                    // rows per sheet
+    int cols;                    // columns per sheet
+    std::size_t sheetNameChars;  // characters of a sheet name
+    std::size_t formatChars;     // characters of a number-format string
+    std::size_t stringUnits;     // UTF-16 units of a cell's text
 };
 BookLimits LimitsOf(BookKind kind);
 
@@ -194,11 +194,24 @@ BookLimits LimitsOf(BookKind kind);
 std::string SheetNameFault(BookKind kind, std::string_view name);
 // Whether two sheet names are the same for a book: equal without regard to case.
 bool SameSheetName(std::string_view a, std::string_view b);
+// Why a sheet of this name cannot be added to a book holding `sheets` (pointers to sheets with
+// Name()); "" when it can.
+template <class Sheets>
+std::string AddedSheetFault(BookKind kind, std::string_view name, const Sheets& sheets) {
+    const std::string fault = SheetNameFault(kind, name);
+    if (!fault.empty())
+        return fault + ": \"" + std::string(name) + "\"";
+    for (const auto& sheet : sheets)
+        if (SameSheetName(sheet->Name(), name))
+            return "the book already has a sheet named \"" + std::string(sheet->Name()) + "\"";
+    return "";
+}
 
 // A sheet of a new book. Cells go in order, row by row and left to right: a cell before the last
-// one written is refused. Each write returns 1, or 0 when the cell is refused (outside the kind's limits, an
-// earlier place, a text longer than the kind holds, a number that is not finite, a format
-// whose number format the book does not know); the book's ErrorMessage() says why, and nothing is written.
+// one written is refused. Each write returns 1, or 0 when the cell is refused (outside the kind's
+// limits, an earlier place, a text longer than the kind holds, a number that is not finite, a
+// format whose number format the book does not know); the book's ErrorMessage() says why, and
+// nothing is written.
 class NewSheet {
   public:
     virtual ~NewSheet() = default;

@@ -6,6 +6,7 @@
 
 #include "run_program.h"
 #include "support/file_text.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -18,13 +19,7 @@ const std::string kLetters = std::string(TABRIX_FIXTURES) + "/engine/letters.xls
 
 class CodePageSettingsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tabrix-codepage-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
+    void SetUp() override { folder = FreshTestFolder("codepage"); }
     void TearDown() override { fs::remove_all(folder); }
 
     ProgramResult Run(const std::vector<std::string>& arguments, const std::string& variable) {

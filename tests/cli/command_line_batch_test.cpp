@@ -10,6 +10,7 @@
 
 #include "run_program.h"
 #include "support/file_text.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -29,13 +30,7 @@ bool Contains(const std::string& text, const std::string& part) {
 
 class CommandLineBatchTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tabrix-batch-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
+    void SetUp() override { folder = FreshTestFolder("batch"); }
     void TearDown() override { fs::remove_all(folder); }
 
     ProgramResult Run(const std::vector<std::string>& arguments) {

@@ -8,6 +8,7 @@
 
 #include "run_program.h"
 #include "support/file_text.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -22,11 +23,7 @@ const fs::path kSample =
 class OutputFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tabrix-outfiles-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = FreshTestFolder("outfiles");
         fs::copy_file(kSample, folder / "sample.xlsx");
     }
     void TearDown() override { fs::remove_all(folder); }

@@ -18,6 +18,7 @@
 #include "run_program.h"
 #include "support/capture.h"
 #include "support/file_text.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -62,13 +63,7 @@ std::vector<Priced> ReadPriced(const std::string& text, char separator) {
 
 class RowSelectionRun : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tabrix-rows-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
+    void SetUp() override { folder = FreshTestFolder("rows"); }
     void TearDown() override { fs::remove_all(folder); }
 
     ProgramResult Run(const std::vector<std::string>& arguments) {

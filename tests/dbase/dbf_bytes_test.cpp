@@ -23,6 +23,7 @@
 #include "foundation/conversion_settings.h"
 #include "platform/messages.h"
 #include "support/file_text.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -647,13 +648,7 @@ TEST(MemoBlocksTest, MemoPathBesideTheTable) {
 
 class MemoFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tabrix-memo-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
+    void SetUp() override { folder = FreshTestFolder("memo"); }
     void TearDown() override { fs::remove_all(folder); }
 
     fs::path folder;

@@ -21,6 +21,7 @@
 #include "support/capture.h"
 #include "support/file_text.h"
 #include "support/fresh_settings.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -68,11 +69,7 @@ void LeaveOutTheMemo() {
 class DbfOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tabrix-dbf-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = FreshTestFolder("dbf");
         UseWorkbook(kMixed);
     }
     // A fresh record and `path` open as the run's source.

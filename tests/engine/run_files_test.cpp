@@ -18,6 +18,7 @@
 #include "source/source_table.h"
 #include "support/file_text.h"
 #include "support/fresh_settings.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -139,11 +140,7 @@ class RunFilesTest : public ::testing::Test {
         settings.openAfter = 0;
         settings.delimiter = ",";
         SetUserDateFormat(DateFormatFromPattern("%m/%d/%y"));
-        folder = fs::temp_directory_path() /
-                 ("tabrix-runfiles-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = FreshTestFolder("runfiles");
         script = Script{};
     }
     void TearDown() override {

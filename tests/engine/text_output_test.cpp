@@ -27,6 +27,7 @@
 #include "support/capture.h"
 #include "support/file_text.h"
 #include "support/fresh_settings.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -77,11 +78,7 @@ class TextOutputTest : public ::testing::Test {
         settings.openAfter = 0;
         settings.delimiter = ",";
         SetUserDateFormat(DateFormatFromPattern("%m/%d/%y"));
-        folder = fs::temp_directory_path() /
-                 ("tabrix-text-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = FreshTestFolder("text");
     }
     void TearDown() override {
         StaticTearDown();

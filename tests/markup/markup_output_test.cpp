@@ -25,6 +25,7 @@
 #include "source/source_table.h"
 #include "support/file_text.h"
 #include "support/fresh_settings.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -86,11 +87,7 @@ class MarkupOutputTest : public ::testing::Test {
         settings.openAfter = 0;
         settings.delimiter = ",";
         SetUserDateFormat(DateFormatFromPattern("%m/%d/%y"));
-        folder = fs::temp_directory_path() /
-                 ("tabrix-markup-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = FreshTestFolder("markup");
     }
     void TearDown() override {
         StaticTearDown();

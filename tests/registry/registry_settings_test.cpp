@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "support/file_text.h"
 #include "support/fresh_settings.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -23,11 +24,7 @@ namespace fs = std::filesystem;
 class RegistrySettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tabrix-registry-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = FreshTestFolder("registry");
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         CloseRegistryKey();
         FreshSettings(nullptr);

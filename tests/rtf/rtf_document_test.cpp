@@ -12,6 +12,7 @@
 #include "contract/run_files.h"
 #include "platform/file_calls.h"
 #include "support/file_text.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -45,11 +46,7 @@ const std::string kSpacingDefaults = "\\fi0\\li0\\ri0\\sb0\\sa0\\sl0";
 class RtfDocumentTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tabrix-rtfdoc-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = FreshTestFolder("rtfdoc");
         path = (folder / "d.rtf").string();
     }
     void TearDown() override {

@@ -18,8 +18,10 @@
 #include "foundation/static_setup.h"
 #include "source/cell_text.h"
 #include "source/source_table.h"
+#include "support/capture.h"
 #include "support/file_text.h"
 #include "support/fresh_settings.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -69,20 +71,6 @@ std::string Cell(int rightEdge, const std::string& text, bool header) {
 const std::string kExampleRows = kRowStart + Cell(2200, "A", true) + Cell(4400, "B", true) +
                                  kRowEnd + kRowStart + Cell(4400, "x", false) +
                                  Cell(8800, "y", false) + kRowEnd;
-
-// The output of a command, or nullopt when it could not run or failed.
-std::optional<std::string> Capture(const std::string& command) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    if (pclose(pipe) != 0)
-        return std::nullopt;
-    return out;
-}
 
 bool HaveLibreOffice() {
     static const bool have = Capture("command -v soffice >/dev/null 2>&1").has_value();
@@ -142,11 +130,7 @@ class RtfOutputTest : public ::testing::Test {
         settings.commandLineMode = 1;
         settings.openAfter = 0;
         SetUserDateFormat(DateFormatFromPattern("%m/%d/%y"));
-        folder = fs::temp_directory_path() /
-                 ("tabrix-rtf-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = FreshTestFolder("rtf");
     }
     void TearDown() override {
         StaticTearDown();

@@ -20,6 +20,7 @@
 #include "sql/script_tokens.h"
 #include "support/file_text.h"
 #include "support/fresh_settings.h"
+#include "support/test_folder.h"
 
 namespace tabrix {
 namespace {
@@ -42,11 +43,7 @@ class SqlOutputTest : public ::testing::Test {
         settings.delimiter = ",";
         settings.quoteChar = '\'';
         SetUserDateFormat(DateFormatFromPattern("%m/%d/%y"));
-        folder = fs::temp_directory_path() /
-                 ("tabrix-sql-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = FreshTestFolder("sql");
     }
     void TearDown() override {
         if (settings.logFile) {

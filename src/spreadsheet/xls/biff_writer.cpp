@@ -427,16 +427,10 @@ NewSheet* XlsNewBookImpl::AddSheet(const std::string& name) {
         Refuse("the book is already saved");
         return nullptr;
     }
-    const std::string fault = SheetNameFault(BookKind::kXls, name);
+    const std::string fault = AddedSheetFault(BookKind::kXls, name, sheets_);
     if (!fault.empty()) {
-        Refuse(fault + ": \"" + name + "\"");
+        Refuse(fault);
         return nullptr;
-    }
-    for (const auto& sheet : sheets_) {
-        if (SameSheetName(sheet->Name(), name)) {
-            Refuse("the book already has a sheet named \"" + sheet->Name() + "\"");
-            return nullptr;
-        }
     }
     if (sheets_.size() >= 0xFFFF) {
         Refuse("the book holds no more sheets");

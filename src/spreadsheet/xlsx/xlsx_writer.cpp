@@ -217,16 +217,10 @@ NewSheet* XlsxNewBookImpl::AddSheet(const std::string& name) {
         Refuse("the book is already saved");
         return nullptr;
     }
-    const std::string fault = SheetNameFault(BookKind::kXlsx, name);
+    const std::string fault = AddedSheetFault(BookKind::kXlsx, name, sheets_);
     if (!fault.empty()) {
-        Refuse(fault + ": \"" + name + "\"");
+        Refuse(fault);
         return nullptr;
-    }
-    for (const auto& sheet : sheets_) {
-        if (SameSheetName(sheet->Name(), name)) {
-            Refuse("the book already has a sheet named \"" + sheet->Name() + "\"");
-            return nullptr;
-        }
     }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook_, name.c_str());
     if (!sheet) {
