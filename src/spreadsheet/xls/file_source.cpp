@@ -10,13 +10,6 @@
 
 namespace tabrix {
 
-namespace {
-
-// How much of the file one read brings in.
-constexpr std::size_t kWindowSize = 256 * 1024;
-
-}  // namespace
-
 FileSource::~FileSource() {
     if (fd_ >= 0)
         ::close(fd_);
@@ -66,22 +59,10 @@ bool FileSource::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t co
 }
 
 const std::uint8_t* FileSource::Fetch(std::uint64_t offset, std::size_t count) {
-    static const std::uint8_t kNothing = 0;
-    if (offset > size_ || count > size_ - offset)
-        return nullptr;
-    if (count == 0)
-        return &kNothing;
-    if (offset >= windowStart_ && offset - windowStart_ + count <= window_.size())
-        return window_.data() + (offset - windowStart_);
-    const std::size_t length = static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::max(count, kWindowSize), size_ - offset));
-    window_.resize(length);
-    if (!ReadAt(offset, window_.data(), length)) {
-        window_.clear();
-        return nullptr;
-    }
-    windowStart_ = offset;
-    return window_.data();
+    return window_.Fetch(offset, count, size_,
+                         [this](std::uint64_t at, std::uint8_t* into, std::size_t length) {
+                             return ReadAt(at, into, length);
+                         });
 }
 
 }  // namespace tabrix

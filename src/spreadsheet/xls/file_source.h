@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/xls/read_window.h"
 #include "spreadsheet/xls/record_reader.h"
 
 namespace tabrix {
@@ -37,8 +38,7 @@ class FileSource final : public ByteSource {
     std::uint64_t size_ = 0;
     std::uint8_t head_[8] = {};
     std::size_t headSize_ = 0;
-    std::vector<std::uint8_t> window_;
-    std::uint64_t windowStart_ = 0;
+    ReadWindow window_;
 };
 
 }  // namespace tabrix

@@ -20,8 +20,6 @@ constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A
 constexpr std::size_t kHeaderSize = 512;
 constexpr std::size_t kDirectoryTypeOffset = 66;  // within a 128-byte directory entry
 constexpr std::uint8_t kRootType = 5;
-// How much of the stream one read brings in.
-constexpr std::size_t kWindowSize = 256 * 1024;
 
 // libgsf looks names up case-sensitively; writers differ in the case they use.
 constexpr const char* kWorkbookNames[] = {"Workbook", "WORKBOOK", "workbook",
@@ -208,24 +206,12 @@ ContainerStatus WorkbookStream::Start(void* input, std::uint64_t fileSize, std::
 }
 
 const std::uint8_t* WorkbookStream::Fetch(std::uint64_t offset, std::size_t count) {
-    static const std::uint8_t kNothing = 0;
-    if (offset > size_ || count > size_ - offset)
-        return nullptr;
-    if (count == 0)
-        return &kNothing;
-    if (offset >= windowStart_ && offset - windowStart_ + count <= window_.size())
-        return window_.data() + (offset - windowStart_);
-    const std::size_t length = static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::max(count, kWindowSize), size_ - offset));
     GsfInput* stream = static_cast<GsfInput*>(stream_);
-    window_.resize(length);
-    if (gsf_input_seek(stream, static_cast<gsf_off_t>(offset), G_SEEK_SET) ||
-        !gsf_input_read(stream, length, window_.data())) {
-        window_.clear();
-        return nullptr;
-    }
-    windowStart_ = offset;
-    return window_.data();
+    return window_.Fetch(
+        offset, count, size_, [stream](std::uint64_t at, std::uint8_t* into, std::size_t length) {
+            return !gsf_input_seek(stream, static_cast<gsf_off_t>(at), G_SEEK_SET) &&
+                   gsf_input_read(stream, length, into) != nullptr;
+        });
 }
 
 }  // namespace tabrix

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/xls/read_window.h"
 #include "spreadsheet/xls/record_reader.h"
 
 namespace tabrix {
@@ -51,8 +52,7 @@ class WorkbookStream final : public ByteSource {
     void* root_ = nullptr;    // GsfInfile
     void* stream_ = nullptr;  // GsfInput of the workbook stream
     std::uint64_t size_ = 0;
-    std::vector<std::uint8_t> window_;
-    std::uint64_t windowStart_ = 0;
+    ReadWindow window_;
 };
 
 }  // namespace tabrix
