@@ -139,10 +139,18 @@ std::string WizardState::Copy(const std::string& fixture, const std::string& as)
 }
 
 std::string WizardState::Opened() const {
-    // xdg-open is started and not waited for.
+    // xdg-open is started and not waited for, once per output: wait until the file has been
+    // the same for a while, so that every start has written its line.
     for (int i = 0; i < 100 && !fs::exists(folder_ / "opened"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return ReadWhole(folder_ / "opened");
+    std::string seen = ReadWhole(folder_ / "opened");
+    for (int unchanged = 0, i = 0; unchanged < 5 && i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::string now = ReadWhole(folder_ / "opened");
+        unchanged = now == seen ? unchanged + 1 : 0;
+        seen = std::move(now);
+    }
+    return seen;
 }
 
 RecordingFormat::RecordingFormat(int engine) {
