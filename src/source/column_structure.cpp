@@ -147,20 +147,30 @@ void NamesFromHeaderRow() {
     if (!table || !table->openBook)
         return;
     table->sourceColumnNames.Clear();
-    std::string text;
     for (std::int32_t i = 0; i < table->columnCount; ++i) {
-        CellText(*table->openBook, table->openBook->firstDataRow - 1, i, text);
-        TrimRight(text);
-        TrimLeft(text);
+        const std::string text =
+            HeaderCellName(*table->openBook, table->openBook->firstDataRow - 1, i);
         if (text.empty()) {
             if (settings.excludedColumns.size() <= static_cast<std::size_t>(i))
                 settings.excludedColumns.resize(static_cast<std::size_t>(i) + 1, 0);
             settings.excludedColumns[static_cast<std::size_t>(i)] = 1;
         }
-        CutToChars(text, kMaxNameChars);
         AppendName(*table, text);
     }
     table->columnCount = table->sourceColumnNames.count;
+}
+
+std::string HeaderCellName(const OpenBook& book, std::int32_t row, std::int32_t column) {
+    std::string text;
+    CellText(book, row, column, text);
+    TrimRight(text);
+    TrimLeft(text);
+    CutToChars(text, kMaxNameChars);
+    return text;
+}
+
+std::string DefaultColumnName(std::int32_t column) {
+    return "Field" + std::to_string(column + 1);
 }
 
 void DefaultNames() {
@@ -169,11 +179,8 @@ void DefaultNames() {
         return;
     table->sourceColumnNames.Clear();
     table->columnCount = table->openBook->sheet->LastCol();
-    char name[32];
-    for (std::int32_t i = 0; i < table->columnCount; ++i) {
-        std::snprintf(name, sizeof name, "Field%d", static_cast<int>(i + 1));
-        AppendName(*table, name);
-    }
+    for (std::int32_t i = 0; i < table->columnCount; ++i)
+        AppendName(*table, DefaultColumnName(i));
 }
 
 void InferColumnStructure(unsigned threads) {

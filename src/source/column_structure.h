@@ -2,9 +2,13 @@
 // full inference of types and widths over all data rows, and the names of the type letters.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tabrix {
+
+struct OpenBook;
 
 // Names longer than this many characters are cut.
 constexpr int kMaxNameChars = 254;
@@ -17,6 +21,13 @@ void NamesFromHeaderRow();
 // Rebuilds sourceColumnNames as "Field1", "Field2", ... after reading the column count again
 // from the sheet.
 void DefaultNames();
+
+// The name NamesFromHeaderRow gives column `column` when the header is row `row` (0-based):
+// the cell text trimmed of blanks and cut to 254 characters.
+std::string HeaderCellName(const OpenBook& book, std::int32_t row, std::int32_t column);
+
+// The name DefaultNames gives column `column` (0-based): "Field" and the column's number.
+std::string DefaultColumnName(std::int32_t column);
 
 // Types and sizes the columns of the current table over every data row: 'C' columns widen,
 // become 'M' (a text over 254 characters) or 'L' (single T / F values); 'N' columns take the

@@ -49,20 +49,22 @@ void ResetColumnArrays(SourceTable& table, std::int32_t count) {
         settings.columnOrder[i] = static_cast<std::int32_t>(i);
 }
 
-// Row 0 is a header unless one of its cells is empty, or a cell after the first begins with a
-// digit (a year in the first column does not decide).
+}  // namespace
+
 bool RowZeroIsHeader(const OpenBook& openBook) {
     std::string text;
-    for (std::int32_t position = 0; position < openBook.columnCount; ++position) {
-        CellText(openBook, 0, settings.columnOrder[static_cast<std::size_t>(position)], text);
+    for (std::int32_t column = 0; column < openBook.columnCount; ++column) {
+        CellText(openBook, 0, column, text);
         TrimLeft(text);
         if (text.empty())
             return false;
-        if (position > 0 && text[0] >= '0' && text[0] <= '9')
+        if (column > 0 && text[0] >= '0' && text[0] <= '9')
             return false;
     }
     return true;
 }
+
+namespace {
 
 // The type probe on one row: numbers make 'N' columns, dates 'D' columns of width 8. A time
 // without a date is no date: its column stays 'C'.

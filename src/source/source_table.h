@@ -92,6 +92,12 @@ void RemeasureSourceTypes();
 // there is no such entry. Valid until the names are rebuilt.
 const std::string& ColumnName(std::int32_t index);
 
+// The header test of a sheet just measured: row 0 is a header unless one of its cells (columns
+// 0 .. openBook.columnCount - 1) is empty, or a cell after the first begins with a digit (a
+// year in the first column does not decide).
+// Opening and selecting a sheet use it unless a header option (/nohdr, /firstrow, ...) decides.
+bool RowZeroIsHeader(const OpenBook& openBook);
+
 // Frees the table's book (and sheet); the table and its measurements stay.
 void ReleaseSourceBook(SourceTable* table);
 

@@ -18,6 +18,7 @@
 #include "source/source_table.h"
 #include "wizard/tabrix_wizard.h"
 #include "wizard/wizard_dialogs.h"
+#include "wizard/wizard_texts.h"
 
 namespace tabrix {
 
@@ -122,8 +123,7 @@ FilePage::FilePage(QWidget* parent) : WizardPage(parent) {
     layout->addStretch(1);
 
     for (const OutputFormatEntry& entry : OutputFormatEntries())
-        exportTo_->addItem(QString::fromUtf8(entry.description.data(),
-                                             static_cast<int>(entry.description.size())));
+        exportTo_->addItem(OutputTypeText(entry.description));
     ShowFolderMode(false);
 
     connect(source_, qOverload<int>(&QComboBox::activated), this, &FilePage::SourceChosen);
@@ -217,8 +217,7 @@ void FilePage::BrowseOutput() {
     QStringList filters;
     const std::vector<OutputFormatEntry> entries = OutputFormatEntries();
     for (const OutputFormatEntry& entry : entries)
-        filters.append(QString::fromUtf8(entry.description.data(),
-                                         static_cast<int>(entry.description.size())));
+        filters.append(OutputTypeText(entry.description));
     const QString start =
         output_->currentText().isEmpty() ? FromUtf8(settings.outputPath) : output_->currentText();
     const int position = settings.lastExportType >= 1 && settings.lastExportType <= filters.size()

@@ -16,6 +16,7 @@
 #include "platform/utf8.h"
 #include "source/source_table.h"
 #include "wizard/color_button.h"
+#include "wizard/command_line_choices.h"
 #include "wizard/progress_widget.h"
 #include "wizard/tabrix_wizard.h"
 #include "wizard/wizard_dialogs.h"
@@ -68,8 +69,6 @@ HtmlOptionsPage::HtmlOptionsPage(QWidget* parent) : WizardPage(parent) {
     commandLine_ = new QPushButton(tr("Co&mmand Line..."));
     commandLine_->setObjectName(QStringLiteral("c509"));
     commandLine_->setAutoDefault(false);
-    commandLine_->setEnabled(false);
-    commandLine_->setToolTip(tr("Not available in this version"));
     progress_ = new ProgressWidget;
     progress_->setObjectName(QStringLiteral("c101"));
 
@@ -126,6 +125,7 @@ HtmlOptionsPage::HtmlOptionsPage(QWidget* parent) : WizardPage(parent) {
     connect(background_, &QPushButton::clicked, this,
             [this] { ChooseColor(background_, &settings.htmlBackgroundRgb); });
     connect(paging_, &QCheckBox::toggled, rowsPerPage_, &QWidget::setEnabled);
+    connect(commandLine_, &QPushButton::clicked, this, &HtmlOptionsPage::ShowCommandLine);
 }
 
 void HtmlOptionsPage::Activate() {
@@ -148,6 +148,31 @@ void HtmlOptionsPage::ChooseColor(ColorButton* button, std::uint32_t* setting) {
         return;
     *setting = RgbOfColor(*color);
     button->SetColor(*color);
+}
+
+void HtmlOptionsPage::ShowCommandLine() {
+    // Stored at once, as Part 9.3 says: the paging and the title.
+    if (paging_->isChecked()) {
+        settings.htmlPaging = 1;
+        settings.rowsPerPage = rowsPerPage_->value();
+    }
+    std::string title = title_->text().toStdString();
+    CutToChars(title, kMaxTitleChars);
+    settings.htmlTitle = title;
+    CommandLineChoices choices = CurrentCommandLineChoices(Wizard()->Choices());
+    choices.openAfter = viewAfter_->isChecked();
+    HtmlPageLine page;
+    page.paging = paging_->isChecked();
+    page.rowsPerPage = rowsPerPage_->value();
+    page.form = form_->isChecked();
+    page.numbers = numberRows_->isChecked();
+    page.title = settings.htmlTitle;
+    page.textColor = settings.htmlTextColorRgb;
+    page.background = settings.htmlBackgroundRgb;
+    page.border = border_->value();
+    CommandLine line = BuildCommandLine(choices);
+    AddHtmlPageOptions(line, choices, page);
+    Wizard()->ShowCommandLine(this, line);
 }
 
 bool HtmlOptionsPage::validatePage() {

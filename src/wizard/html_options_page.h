@@ -27,6 +27,8 @@ class HtmlOptionsPage : public WizardPage {
     QString HelpSection() const override { return QStringLiteral("html-options"); }
 
   private:
+    // "Command Line...": the dialog with the line of the page's choices.
+    void ShowCommandLine();
     void ChooseColor(ColorButton* button, std::uint32_t* setting);
 
     QLineEdit* title_;          // c104

@@ -19,6 +19,7 @@
 #include "foundation/output_format.h"
 #include "platform/utf8.h"
 #include "source/source_table.h"
+#include "wizard/command_line_choices.h"
 #include "wizard/elided_label.h"
 #include "wizard/preview_model.h"
 #include "wizard/progress_widget.h"
@@ -89,7 +90,7 @@ SheetPage::SheetPage(QWidget* parent) : WizardPage(parent) {
     columns_ = Button(tr("C&olumns..."), "c104");
     filter_ = Button(tr("&Filter..."), "c107");
     commandLine_ = Button(tr("Co&mmand Line..."), "c509");
-    for (QPushButton* later : {columns_, filter_, commandLine_}) {
+    for (QPushButton* later : {columns_, filter_}) {
         later->setEnabled(false);
         later->setToolTip(tr("Not available in this version"));
     }
@@ -180,6 +181,7 @@ SheetPage::SheetPage(QWidget* parent) : WizardPage(parent) {
         if (headerInRow_->isChecked())
             HeaderChanged();
     });
+    connect(commandLine_, &QPushButton::clicked, this, &SheetPage::ShowCommandLine);
     connect(skipDuplicates_, &QCheckBox::toggled, this, [this](bool on) {
         if (!filling_)
             settings.skipDuplicates = on ? 1 : 0;
@@ -399,6 +401,22 @@ bool SheetPage::validatePage() {
     if (!settings.openAfter && converted)
         Wizard()->Dialogs().Inform(this, tr("Conversion done"));
     return true;
+}
+
+void SheetPage::ShowCommandLine() {
+    // The sort direction, and the other choices of the page, are taken as they are now.
+    ReadChoices();
+    CommandLineChoices choices = CurrentCommandLineChoices(Wizard()->Choices());
+    choices.openAfter = viewAfter_->isChecked();
+    SheetPageLine page;
+    page.rootTag = TagText(rootTag_, "Root");
+    page.recordTag = TagText(recordTag_, "Record");
+    page.xlsAsXml = xmlBased_->isVisibleTo(this) && xmlBased_->isChecked();
+    page.bookHeaderRow = writeHeader_->isChecked();
+    page.sheetToBook = sheetToBook_->isVisibleTo(this) && sheetToBook_->isChecked();
+    CommandLine line = BuildCommandLine(choices);
+    AddSheetPageOptions(line, choices, page);
+    Wizard()->ShowCommandLine(this, line);
 }
 
 void SheetPage::cleanupPage() {

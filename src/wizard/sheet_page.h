@@ -45,6 +45,8 @@ class SheetPage : public WizardPage {
     void ShowCurrentSheet();
     void FillSortColumns();
     void ReadChoices();
+    // "Command Line...": the dialog with the line of the page's choices.
+    void ShowCommandLine();
     // The grid answers from the rows it shows now, while another thread changes the table.
     void FreezeGrid();
     // Runs `work` off the GUI thread with the grid answering from what it shows now.

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/conversion_settings.h"
 #include "platform/messages.h"
+#include "wizard/command_line_dialog.h"
 #include "wizard/file_page.h"
 #include "wizard/html_options_page.h"
 #include "wizard/progress_widget.h"
@@ -46,6 +48,12 @@ TabrixWizard::TabrixWizard(WizardDialogs& dialogs, QWidget* parent)
     setPixmap(QWizard::LogoPixmap, QPixmap(QStringLiteral(":/tabrix/tbrx-48.png")));
     setOption(QWizard::HaveHelpButton, true);
     setOption(QWizard::NoBackButtonOnStartPage, true);
+    // The buttons in the wizard's language, also without Qt's own translations.
+    setButtonText(QWizard::BackButton, tr("< &Back"));
+    setButtonText(QWizard::NextButton, tr("&Next >"));
+    setButtonText(QWizard::FinishButton, tr("&Finish"));
+    setButtonText(QWizard::CancelButton, tr("Cancel"));
+    setButtonText(QWizard::HelpButton, tr("&Help"));
 
     auto* filePage = new FilePage;
     // The welcome page alone has the watermark; the others have the header.
@@ -116,6 +124,14 @@ int TabrixWizard::Convert(FinishingPage page, ProgressWidget* bar) {
     if (!converted)
         conversionFailed_ = true;
     return converted;
+}
+
+void TabrixWizard::ShowCommandLine(QWidget* page, const CommandLine& line) {
+    const QString output = QString::fromStdString(settings.outputPath);
+    CommandLineDialog dialog(
+        dialogs_, line, ProposedScriptName(output, settings.folderMode && !settings.appendOutput),
+        page ? page : this);
+    dialog.exec();
 }
 
 int TabrixWizard::RunBusy(const std::function<int()>& work) {

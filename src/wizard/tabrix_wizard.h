@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "contract/output_documents.h"
+#include "wizard/command_line.h"
 #include "wizard/sheet_conversion.h"
 
 namespace tabrix {
@@ -51,6 +52,9 @@ class TabrixWizard : public QWizard {
     int Convert(FinishingPage page, ProgressWidget* bar);
     // Whether a conversion that Finish started failed (the program's exit status).
     bool ConversionFailed() const { return conversionFailed_; }
+
+    // The Command Line dialog over `page`, showing `line`; returns when it is closed.
+    void ShowCommandLine(QWidget* page, const CommandLine& line);
 
     // Ignored while a step runs; otherwise as QWizard (Finish validates the page, which
     // converts).

@@ -16,6 +16,7 @@
 #include "foundation/conversion_settings.h"
 #include "foundation/output_format.h"
 #include "platform/utf8.h"
+#include "wizard/command_line_choices.h"
 #include "wizard/progress_widget.h"
 #include "wizard/tabrix_wizard.h"
 
@@ -84,8 +85,6 @@ TextOptionsPage::TextOptionsPage(QWidget* parent) : WizardPage(parent) {
     commandLine_ = new QPushButton(tr("Co&mmand Line..."));
     commandLine_->setObjectName(QStringLiteral("c509"));
     commandLine_->setAutoDefault(false);
-    commandLine_->setEnabled(false);
-    commandLine_->setToolTip(tr("Not available in this version"));
     progress_ = new ProgressWidget;
     progress_->setObjectName(QStringLiteral("c101"));
 
@@ -143,6 +142,7 @@ TextOptionsPage::TextOptionsPage(QWidget* parent) : WizardPage(parent) {
     layout->addLayout(bottom);
     layout->addWidget(progress_);
 
+    connect(commandLine_, &QPushButton::clicked, this, &TextOptionsPage::ShowCommandLine);
     connect(fixedWidth_, &QCheckBox::toggled, delimiter_, &QWidget::setDisabled);
     connect(go_, &QCheckBox::toggled, goEvery_, &QWidget::setEnabled);
     connect(allQuotes_, &QCheckBox::toggled, this, [this](bool on) {
@@ -196,6 +196,39 @@ void TextOptionsPage::Activate() {
     }
     viewAfter_->setChecked(settings.openAfter && !settings.folderMode);
     progress_->Clear();
+}
+
+void TextOptionsPage::ShowCommandLine() {
+    const bool sql = settings.outputFormat == kFormatSql;
+    // Stored at once, as Part 9.3 says: the header line, the dialect, the delimiter.
+    settings.writeHeader = fieldNames_->isChecked() ? 1 : 0;
+    if (sql) {
+        settings.sqlDialect = dialect_->currentIndex();
+    } else {
+        std::string delimiter = delimiter_->currentText().toStdString();
+        CutToChars(delimiter, kMaxDelimiterChars);
+        settings.delimiter = delimiter;
+    }
+    CommandLineChoices choices = CurrentCommandLineChoices(Wizard()->Choices());
+    choices.writeHeader = fieldNames_->isChecked();
+    choices.openAfter = viewAfter_->isChecked();
+    // The SQL page hides the box and leaves the setting as it is.
+    choices.utf8 = sql ? settings.utf8 != 0 : utf8_->isChecked();
+    TextPageLine page;
+    page.fixedWidth = !sql && fixedWidth_->isChecked();
+    page.delimiter = settings.delimiter;
+    page.allQuotes = allQuotes_->isChecked();
+    page.quote = single_->isChecked() ? '\'' : double_->isChecked() ? '"' : 0;
+    page.lineFeed = rowDelimiter_->currentIndex() == 1;
+    const QString decimal = decimal_->currentText();
+    page.decimal = decimal.isEmpty() ? '.' : decimal.at(0).toLatin1();
+    page.dialect = sql ? dialect_->currentIndex() : 0;
+    page.go = sql && go_->isChecked();
+    page.goEvery = goEvery_->value();
+    page.fullInsert = sql && fullInsert_->isChecked();
+    CommandLine line = BuildCommandLine(choices);
+    AddTextPageOptions(line, choices, page);
+    Wizard()->ShowCommandLine(this, line);
 }
 
 bool TextOptionsPage::validatePage() {

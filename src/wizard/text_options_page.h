@@ -28,6 +28,9 @@ class TextOptionsPage : public WizardPage {
     QString HelpSection() const override { return QStringLiteral("text-options"); }
 
   private:
+    // "Command Line...": the dialog with the line of the page's choices.
+    void ShowCommandLine();
+
     QCheckBox* allQuotes_;      // c104
     QRadioButton* single_;      // c105
     QRadioButton* double_;      // c106

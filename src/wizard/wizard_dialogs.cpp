@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "platform/paths.h"
@@ -17,12 +18,18 @@
 namespace tabrix {
 
 void QtWizardDialogs::Inform(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, WizardCaption(), text);
+    QMessageBox box(QMessageBox::Information, WizardCaption(), text, QMessageBox::Ok, parent);
+    // The buttons in the wizard's language, also without Qt's own translations.
+    box.button(QMessageBox::Ok)->setText(ButtonText(QMessageBox::Ok));
+    box.exec();
 }
 
 bool QtWizardDialogs::Ask(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, WizardCaption(), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, WizardCaption(), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(ButtonText(QMessageBox::Yes));
+    box.button(QMessageBox::No)->setText(ButtonText(QMessageBox::No));
+    return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<QString> QtWizardDialogs::OpenWorkbook(QWidget* parent, const QString& startFolder) {
@@ -55,6 +62,18 @@ std::optional<SavedOutput> QtWizardDialogs::SaveOutput(QWidget* parent, const QS
     if (saved.filterPosition < 1)
         saved.filterPosition = 1;
     return saved;
+}
+
+std::optional<QString> QtWizardDialogs::SaveScript(QWidget* parent, const QString& startPath) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(ShellScriptFilter());
+    if (!startPath.isEmpty())
+        dialog.selectFile(startPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
 }
 
 std::optional<QString> QtWizardDialogs::ChooseFolder(QWidget* parent, const QString& startFolder) {

@@ -35,6 +35,9 @@ class WizardDialogs {
                                                   const QString& startFolder,
                                                   const QStringList& filters,
                                                   int filterPosition) = 0;
+    // The Save dialog of a shell script: the filter "Shell scripts (*.sh)", `startPath`
+    // proposed; the dialog asks before replacing a file. Nothing when cancelled.
+    virtual std::optional<QString> SaveScript(QWidget* parent, const QString& startPath) = 0;
     // The folder dialog titled "Choose a folder".
     virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& startFolder) = 0;
     // The colour chooser starting at `start`.
@@ -52,6 +55,7 @@ class QtWizardDialogs : public WizardDialogs {
     std::optional<SavedOutput> SaveOutput(QWidget* parent, const QString& startPath,
                                           const QString& startFolder, const QStringList& filters,
                                           int filterPosition) override;
+    std::optional<QString> SaveScript(QWidget* parent, const QString& startPath) override;
     std::optional<QString> ChooseFolder(QWidget* parent, const QString& startFolder) override;
     std::optional<QColor> ChooseColor(QWidget* parent, const QColor& start) override;
     void OpenHelp(QWidget* parent, const QString& section) override;

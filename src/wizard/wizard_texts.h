@@ -1,7 +1,9 @@
 // Texts that several parts of the wizard show, in one place so that they stay the same.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
+#include <string_view>
 
 namespace tabrix {
 
@@ -11,5 +13,11 @@ QString WizardCaption();
 QString WorkbookFilter();
 // The title of the folder dialogs.
 QString ChooseFolderTitle();
+// The Save dialog's filter for shell scripts.
+QString ShellScriptFilter();
+// The text of a message box's button: OK, Yes or No.
+QString ButtonText(QMessageBox::StandardButton button);
+// An output type of the format table ("CSV files (*.csv)") in the wizard's language.
+QString OutputTypeText(std::string_view description);
 
 }  // namespace tabrix

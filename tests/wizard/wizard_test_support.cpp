@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -88,9 +91,11 @@ namespace {
 
 QtMessageHandler qtHandler = nullptr;
 
-// The offscreen platform tells of every window that it cannot pass on size hints.
+// The offscreen platform tells of every window that it cannot pass on size hints, and of
+// every dialog over a page that it cannot give it a parent window.
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.contains(QLatin1String("propagateSizeHints")))
+    if (text.contains(QLatin1String("propagateSizeHints")) ||
+        text.contains(QLatin1String("does not support setParent")))
         return;
     qtHandler(type, context, text);
 }
@@ -220,6 +225,26 @@ void ShownWizard::Finish() {
 bool ShownWizard::ButtonShown(QWizard::WizardButton which) const {
     QAbstractButton* b = wizard.button(which);
     return b && b->isVisible();
+}
+
+void WhenModalShown(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, started, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        } else if (started->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+            qWarning("no modal dialog was shown");
+        }
+    });
+    timer->start();
 }
 
 QStringList StrayWindows(const QWidget* wizard) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ class ScriptedDialogs : public WizardDialogs {
         savePositions.push_back(position);
         return Take(savedOutputs);
     }
+    std::optional<QString> SaveScript(QWidget*, const QString& startPath) override {
+        scriptStarts.append(startPath);
+        return Take(scripts);
+    }
     std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return Take(folders); }
     std::optional<QColor> ChooseColor(QWidget*, const QColor& start) override {
         colorStarts.append(start);
@@ -51,12 +56,14 @@ class ScriptedDialogs : public WizardDialogs {
     std::deque<QString> openedFiles;
     std::deque<SavedOutput> savedOutputs;
     std::deque<QString> folders;
+    std::deque<QString> scripts;  // the names the script's Save dialog gives
     std::deque<QColor> colors;
 
     QStringList messages;
     QStringList questions;
     QStringList openStarts;
     QStringList saveStarts;
+    QStringList scriptStarts;
     QStringList saveFilters;
     std::vector<int> savePositions;
     QList<QColor> colorStarts;
@@ -142,6 +149,10 @@ struct ShownWizard {
     void Finish();
     bool ButtonShown(QWizard::WizardButton which) const;
 };
+
+// Runs `act` on the next modal dialog once it is shown (from the event loop the dialog runs),
+// for a test that clicks something that opens one; `act` must close it. Gives up after 5 s.
+void WhenModalShown(std::function<void(QWidget*)> act);
 
 // Top-level widgets left visible besides the wizard (a dialog that nobody closed).
 QStringList StrayWindows(const QWidget* wizard);
