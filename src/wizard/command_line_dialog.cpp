@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 
 #include "wizard/wizard_dialogs.h"
@@ -23,7 +24,10 @@ CommandLineDialog::CommandLineDialog(WizardDialogs& dialogs, const CommandLine& 
     edit_->setObjectName(QStringLiteral("c101"));
     edit_->setReadOnly(true);
     edit_->setCursorPosition(0);
-    edit_->setMinimumWidth(edit_->fontMetrics().averageCharWidth() * 80);
+    // As wide as the line, within 60 and 120 characters; a longer line scrolls.
+    const int character = edit_->fontMetrics().averageCharWidth();
+    const int lineWidth = edit_->fontMetrics().horizontalAdvance(edit_->text()) + 2 * character;
+    edit_->setMinimumWidth(std::clamp(lineWidth, 60 * character, 120 * character));
 
     QStringList gapTexts;
     for (const CommandLineGap gap : line_.gaps)

@@ -16,6 +16,10 @@
 #include "wizard/tabrix_wizard.h"
 #include "wizard/wizard_dialogs.h"
 
+#ifndef TABRIX_TRANSLATIONS_INSTALLED
+#define TABRIX_TRANSLATIONS_INSTALLED ""
+#endif
+
 namespace tabrix {
 
 namespace {
@@ -25,21 +29,26 @@ bool Set(const char* name) {
     return value && *value;
 }
 
-// The wizard's texts in the user's language, from tabrix_de.qm beside the program or in the
-// installed translations; the built-in texts when it is missing.
-void LoadTranslation(QTranslator& translator) {
+}  // namespace
+
+bool InstallWizardTranslation(QTranslator& wizard, QTranslator& qt) {
     if (settings.language == 0)
-        return;
+        return false;
+    // Qt's own texts (the file and colour dialogs), where Debian's qt6-translations-l10n put
+    // them.
+    if (qt.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt);
     const QString program = QString::fromStdString(ProgramFolder());
-    for (const QString& folder : {program, program + "/../share/tabrix/translations"}) {
-        if (translator.load(QStringLiteral("tabrix_de"), folder)) {
-            QCoreApplication::installTranslator(&translator);
-            return;
+    for (const QString& folder : {program, program + "/../share/tabrix/translations",
+                                  QStringLiteral(TABRIX_TRANSLATIONS_INSTALLED)}) {
+        if (!folder.isEmpty() && wizard.load(QStringLiteral("tabrix_de"), folder)) {
+            QCoreApplication::installTranslator(&wizard);
+            return true;
         }
     }
+    return false;
 }
-
-}  // namespace
 
 bool WizardHasDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -68,7 +77,8 @@ int RunWizardWindow() {
     QApplication::setApplicationName(QStringLiteral("Tabrix"));
     QApplication::setDesktopFileName(QStringLiteral("tbrx"));
     QTranslator translator;
-    LoadTranslation(translator);
+    QTranslator qtTranslator;
+    InstallWizardTranslation(translator, qtTranslator);
 
     QtWizardDialogs dialogs;
     TabrixWizard wizard(dialogs);

@@ -1,6 +1,8 @@
 // Renders every page of the wizard, and the dialogs it opens, into PNG files for a person to
-// look at (not a test): wizard_screenshots FOLDER. take_screenshots.sh builds and runs it.
+// look at (not a test): wizard_screenshots FOLDER [de]; with "de" in German (the tabrix_de.qm
+// beside the program). take_screenshots.sh builds and runs it for both languages.
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -9,13 +11,18 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QTranslator>
 #include <cstdio>
+#include <string_view>
 
 #include "foundation/conversion_settings.h"
 #include "foundation/output_format.h"
 #include "registry/registry_settings.h"
 #include "support/file_text.h"
+#include "wizard/command_line_dialog.h"
 #include "wizard/progress_widget.h"
+#include "wizard/wizard_entry.h"
+#include "wizard/wizard_texts.h"
 #include "wizard_test_support.h"
 
 namespace tabrix::testing {
@@ -135,21 +142,54 @@ void Pages() {
     }
 }
 
+// The Command Line dialog as the page's button opens it.
+void CommandLineOf(ShownWizard& w, const QString& name) {
+    WhenModalShown([name](QWidget* dialog) {
+        Save(dialog, name);
+        dialog->close();
+    });
+    w.wizard.currentPage()->findChild<QPushButton*>(QStringLiteral("c509"))->click();
+}
+
+void CommandLines() {
+    {
+        WizardState state;
+        ShownWizard w;
+        SheetPageFor(state, w, "book.dbf");
+        w.Find<QCheckBox>(kSheetPageId, "c520")->setChecked(true);
+        w.Find<QCheckBox>(kSheetPageId, "c121")->setChecked(true);
+        CommandLineOf(w, "14-command-line-dbf");
+    }
+    {
+        // Every sheet from the text page: the dialog lists what the line does not carry.
+        WizardState state;
+        ShownWizard w;
+        SheetPageFor(state, w, "book.csv");
+        w.Next();
+        w.Find<QComboBox>(kTextOptionsPageId, "c108")->setEditText(QStringLiteral("::"));
+        CommandLineOf(w, "15-command-line-with-gaps");
+    }
+}
+
 void Dialogs() {
     QMessageBox information(QMessageBox::Information, QStringLiteral("Tabrix"),
-                            QStringLiteral("Conversion done"), QMessageBox::Ok);
+                            QCoreApplication::translate("tabrix::SheetPage", "Conversion done"),
+                            QMessageBox::Ok);
+    information.button(QMessageBox::Ok)->setText(ButtonText(QMessageBox::Ok));
     Save(&information, "20-message");
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Tabrix"),
-                         QStringLiteral("Would you like to clear history list?"),
-                         QMessageBox::Yes | QMessageBox::No);
+    QMessageBox question(
+        QMessageBox::Question, QStringLiteral("Tabrix"),
+        QCoreApplication::translate("tabrix::FilePage", "Would you like to clear history list?"),
+        QMessageBox::Yes | QMessageBox::No);
+    question.button(QMessageBox::Yes)->setText(ButtonText(QMessageBox::Yes));
+    question.button(QMessageBox::No)->setText(ButtonText(QMessageBox::No));
     Save(&question, "21-question");
     QFileDialog save;
     save.setOption(QFileDialog::DontUseNativeDialog);
     save.setAcceptMode(QFileDialog::AcceptSave);
     QStringList filters;
     for (const OutputFormatEntry& entry : OutputFormatEntries())
-        filters.append(QString::fromUtf8(entry.description.data(),
-                                         static_cast<int>(entry.description.size())));
+        filters.append(OutputTypeText(entry.description));
     save.setNameFilters(filters);
     save.resize(760, 480);
     Save(&save, "22-save-dialog");
@@ -166,13 +206,24 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: wizard_screenshots FOLDER\n");
+    const bool german = argc == 3 && std::string_view(argv[2]) == "de";
+    if (argc != 2 && !german) {
+        std::fprintf(stderr, "usage: wizard_screenshots FOLDER [de]\n");
         return 2;
     }
     tabrix::testing::folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(tabrix::testing::folder);
+    QTranslator wizardTexts;
+    QTranslator qtTexts;
+    if (german) {
+        tabrix::settings.language = 1;
+        if (!tabrix::InstallWizardTranslation(wizardTexts, qtTexts)) {
+            std::fprintf(stderr, "no tabrix_de.qm beside the program\n");
+            return 1;
+        }
+    }
     tabrix::testing::Pages();
+    tabrix::testing::CommandLines();
     tabrix::testing::Dialogs();
     return tabrix::testing::failures == 0 ? 0 : 1;
 }
