@@ -119,11 +119,11 @@
     </message>
     <message>
         <source>The command line takes only workbooks whose names contain &quot;.xls&quot;.</source>
-        <translation>Die Befehlszeile nimmt nur Arbeitsmappen, deren Name „.xls“ enthält.</translation>
+        <translation>Die Befehlszeile akzeptiert nur Arbeitsmappen, deren Name „.xls“ enthält.</translation>
     </message>
     <message>
         <source>The extension of the output file does not name the chosen output type.</source>
-        <translation>Die Endung der Ausgabedatei nennt nicht den gewählten Ausgabetyp.</translation>
+        <translation>Die Endung der Ausgabedatei passt nicht zum gewählten Ausgabetyp.</translation>
     </message>
     <message>
         <source>The command line reads the header from the first row.</source>
@@ -151,7 +151,7 @@
     </message>
     <message>
         <source>The command line takes a delimiter of one character only.</source>
-        <translation>Die Befehlszeile nimmt nur ein Trennzeichen aus einem einzigen Zeichen.</translation>
+        <translation>Die Befehlszeile akzeptiert nur Trennzeichen aus einem einzigen Zeichen.</translation>
     </message>
     <message>
         <source>An SQL script of the command line quotes its texts.</source>
@@ -166,6 +166,10 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Cannot save %1: %2</source>
         <translation>%1 kann nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>The command line measures the columns as it opens the sheet; here they were measured again (after a tab or header change), so their types or widths differ.</source>
+        <translation>Die Befehlszeile misst die Spalten beim Öffnen des Tabellenblatts; hier wurden sie erneut gemessen (nach einem Wechsel des Blatts oder der Kopfzeile), daher weichen Typen oder Breiten ab.</translation>
     </message>
 </context>
 <context>
@@ -289,7 +293,7 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>&amp;Maximum records on one page:</source>
-        <translation>&amp;Maximale Datensätze pro Seite:</translation>
+        <translation>&amp;Maximale Anzahl Datensätze pro Seite:</translation>
     </message>
     <message>
         <source>Text colour</source>

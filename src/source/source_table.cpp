@@ -66,46 +66,57 @@ bool RowZeroIsHeader(const OpenBook& openBook) {
 
 namespace {
 
-// The type probe on one row: numbers make 'N' columns, dates 'D' columns of width 8. A time
-// without a date is no date: its column stays 'C'.
-void ProbeTypes(SourceTable& table, std::int32_t probeRow, Measure rules, bool percentRule) {
-    const OpenBook& openBook = *table.openBook;
+// The type probe on one row into the three arrays (each of `columns` entries, holding 'C', 1
+// and 0 before): numbers make 'N' columns, dates 'D' columns of width 8. A time without a date
+// is no date: its column stays 'C'.
+void ProbeColumns(const OpenBook& openBook, std::int32_t columns, std::int32_t probeRow,
+                  Measure rules, bool percentRule, std::vector<char>& types,
+                  std::vector<std::uint8_t>& widths, std::vector<std::uint8_t>& decimals) {
     const Sheet& sheet = *openBook.sheet;
     std::string text;
-    for (std::int32_t j = 0; j < table.columnCount; ++j) {
+    for (std::int32_t j = 0; j < columns; ++j) {
         if (sheet.CellType(probeRow, j) != kCellNumber)
             continue;
         const std::size_t c = static_cast<std::size_t>(j);
         if (sheet.IsDate(probeRow, j)) {
             const DateForm form = CellDateForm(openBook, probeRow, j);
             if (form == DateForm::kDate || form == DateForm::kDateTime) {
-                table.types[c] = 'D';
-                table.widths[c] = 8;
+                types[c] = 'D';
+                widths[c] = 8;
             }
             continue;
         }
-        table.types[c] = 'N';
+        types[c] = 'N';
         CellText(openBook, probeRow, j, text);
         if (rules == Measure::kSelect) {
             const Format* format = nullptr;
             sheet.ReadNum(probeRow, j, &format);
             const int id = format ? format->numFormatId : 0;
-            table.widths[c] = 20;
-            table.decimals[c] = (id == 2 || id == 4 || id == 8 || id == 43) ? 2 : 0;
+            widths[c] = 20;
+            decimals[c] = (id == 2 || id == 4 || id == 8 || id == 43) ? 2 : 0;
             // A whole percentage reads "25%", which no numeric field holds: text, as on the
             // first sheet.
             if (text.find('.') == std::string::npos && text.find('%') != std::string::npos) {
-                table.types[c] = 'C';
-                table.widths[c] = 1;  // measured with the other text columns
-                table.decimals[c] = 0;
+                types[c] = 'C';
+                widths[c] = 1;  // measured with the other text columns
+                decimals[c] = 0;
             }
             continue;
         }
-        table.decimals[c] = static_cast<std::uint8_t>(DecimalsOfText(text));
+        decimals[c] = static_cast<std::uint8_t>(DecimalsOfText(text));
         if (percentRule && text.find('.') == std::string::npos &&
             text.find('%') != std::string::npos)
-            table.types[c] = 'C';
+            types[c] = 'C';
     }
+}
+
+void ProbeTypes(SourceTable& table, std::int32_t probeRow, Measure rules, bool percentRule) {
+    ProbeColumns(*table.openBook, table.columnCount, probeRow, rules, percentRule, table.types,
+                 table.widths, table.decimals);
+    table.probe = rules == Measure::kSelect ? SheetProbe::kSelected
+                  : percentRule             ? SheetProbe::kOpened
+                                            : SheetProbe::kRemeasured;
+    table.probeRow = probeRow;
 }
 
 // Steps shared by opening a book and selecting another of its sheets: bounds, per-column
@@ -139,6 +150,8 @@ void MeasureSheet(SourceTable& table, Sheet* sheet, Measure rules) {
         NamesFromHeaderRow();
 
     if (rules == Measure::kOpen) {
+        table.probe = SheetProbe::kOpened;
+        table.probeRow = 1;
         if (!settings.allToChar)
             ProbeTypes(table, 1, rules, true);
         return;
@@ -295,6 +308,40 @@ void RemeasureSourceTypes() {
     ResetColumnArrays(*table, table->columnCount);
     settings.excludedColumns.resize(table->widths.size(), 0);
     ProbeTypes(*table, table->openBook->firstDataRow, Measure::kOpen, false);
+}
+
+void CompareWithOpeningProbe(const SourceTable& table, bool* typesAlike, bool* numbersAlike) {
+    bool types = true;
+    bool numbers = true;
+    const OpenBook* book = table.openBook.get();
+    if (table.probe != SheetProbe::kOpened && book && book->sheet && table.columnCount > 0) {
+        const std::size_t n = static_cast<std::size_t>(table.columnCount);
+        std::vector<char> hadTypes(n, 'C');
+        std::vector<std::uint8_t> hadWidths(n, 1);
+        std::vector<std::uint8_t> hadDecimals(n, 0);
+        ProbeColumns(*book, table.columnCount, table.probeRow,
+                     table.probe == SheetProbe::kSelected ? Measure::kSelect : Measure::kOpen,
+                     false, hadTypes, hadWidths, hadDecimals);
+        std::vector<char> openTypes(n, 'C');
+        std::vector<std::uint8_t> openWidths(n, 1);
+        std::vector<std::uint8_t> openDecimals(n, 0);
+        if (!settings.allToChar)
+            ProbeColumns(*book, table.columnCount, 1, Measure::kOpen, true, openTypes, openWidths,
+                         openDecimals);
+        for (std::size_t c = 0; c < n; ++c) {
+            if (c < table.typeSet.size() && table.typeSet[c])
+                continue;  // the user's letter holds in both
+            if (hadTypes[c] != openTypes[c])
+                types = false;
+            else if (hadTypes[c] == 'N' &&
+                     (hadWidths[c] != openWidths[c] || hadDecimals[c] != openDecimals[c]))
+                numbers = false;
+        }
+    }
+    if (typesAlike)
+        *typesAlike = types;
+    if (numbersAlike)
+        *numbersAlike = numbers;
 }
 
 const std::string& ColumnName(std::int32_t index) {

@@ -34,6 +34,13 @@ struct OpenBook {
     std::string errorText;
 };
 
+// How the current sheet's columns were last probed for their types (Algorithms of Part 2.1).
+enum class SheetProbe : std::uint8_t {
+    kOpened,      // by OpenSourceWorkbook: row 1, the '%' rule (as a command line opens a sheet)
+    kSelected,    // by SelectSourceSheet: row 1, numeric width 20 and decimals by format
+    kRemeasured,  // by RemeasureSourceTypes: row probeRow, no '%' rule
+};
+
 struct SourceTable {
     std::unique_ptr<OpenBook> openBook;          // null until a workbook is opened
     std::string path;                            // the workbook's path (at most 254 characters)
@@ -53,6 +60,8 @@ struct SourceTable {
     std::int32_t forceHeader = 0;  // opened with /SRCHDR: row 0 is the header
     ItemArray<std::int32_t> rowOrder{100, 100};  // sorted row numbers; count 0 = unsorted
     std::int32_t structureInferred = 0;          // InferColumnStructure already ran (wizard)
+    SheetProbe probe = SheetProbe::kOpened;      // how the current sheet was last probed
+    std::int32_t probeRow = 1;                   // the row of that probe
 
     SourceTable();
 };
@@ -97,6 +106,12 @@ const std::string& ColumnName(std::int32_t index);
 // year in the first column does not decide).
 // Opening and selecting a sheet use it unless a header option (/nohdr, /firstrow, ...) decides.
 bool RowZeroIsHeader(const OpenBook& openBook);
+
+// Whether the last probe of the current sheet (table.probe) gave the columns the user did not
+// type (typeSet) the letters that OpenSourceWorkbook's probe gives them (*typesAlike), and
+// the numeric ones its widths and decimals (*numbersAlike). Both true after an opening probe;
+// either pointer may be null.
+void CompareWithOpeningProbe(const SourceTable& table, bool* typesAlike, bool* numbersAlike);
 
 // Frees the table's book (and sheet); the table and its measurements stay.
 void ReleaseSourceBook(SourceTable* table);

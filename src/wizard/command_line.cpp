@@ -256,6 +256,33 @@ void AddSort(CommandLine& line, const CommandLineChoices& choices) {
         Add(line, "/DESC");
 }
 
+// The formats that write the widths and decimals of the columns (and fixed-width text).
+bool WritesWidths(int format, bool fixedWidth) {
+    return format == kFormatDbase3 || format == kFormatDbase4 || format == kFormatFoxPro ||
+           format == kFormatDbase7 || format == kFormatSql || format == kFormatPrg ||
+           (fixedWidth && (format == kFormatTxt || format == kFormatCsv || format == kFormatTsv));
+}
+
+// Whether the type letters of the columns change what the format writes (HTML, record XML
+// and RTF write every cell as its text; for delimited text the page decides).
+bool TypesMatter(int format) {
+    return format != kFormatHtml && format != kFormatXml && format != kFormatRtf &&
+           format != kFormatTxt && format != kFormatCsv && format != kFormatTsv;
+}
+
+// Whether the wizard's measurement of the sheet gives the run other columns than the command
+// line's would: other letters where they matter, other numeric widths where widths are
+// written, and for Clipper scripts (whose widths are the probe's) any other probe.
+void NoteMeasurement(CommandLine& line, const CommandLineChoices& choices, bool fixedWidth,
+                     bool typesMatter) {
+    if (choices.folderMode)
+        return;
+    const bool widths = WritesWidths(choices.outputFormat, fixedWidth);
+    if ((typesMatter && choices.probeTypesDiffer) || (widths && choices.probeNumbersDiffer) ||
+        (choices.outputFormat == kFormatPrg && choices.probedAgain))
+        Note(line, CommandLineGap::kMeasurement);
+}
+
 // The end of every page's additions.
 void AddRunOptions(CommandLine& line, const CommandLineChoices& choices, bool utf8) {
     if (utf8)
@@ -356,6 +383,7 @@ void AddSheetPageOptions(CommandLine& line, const CommandLineChoices& choices,
         (format == kFormatXlsx || (format == kFormatXls && !page.xlsAsXml)) && !page.sheetToBook;
     if (!choices.folderMode && choices.sheetCount > 1 && !choices.onlyThisSheet && !sharedBook)
         Note(line, CommandLineGap::kSheetOutputs);
+    NoteMeasurement(line, choices, false, TypesMatter(format));
     AddRunOptions(line, choices, choices.utf8);
 }
 
@@ -408,6 +436,11 @@ void AddTextPageOptions(CommandLine& line, const CommandLineChoices& choices,
         Add(line, "/comma");
     if (!choices.folderMode && choices.sheetCount > 1 && !choices.onlyThisSheet)
         Note(line, CommandLineGap::kSheetOutputs);
+    // Delimited text writes numbers as text, but unquoted among quoted texts, and with the
+    // decimal comma.
+    const bool typesMatter =
+        sql || page.fixedWidth || page.decimal != '.' || (wanted == '"' && !page.allQuotes);
+    NoteMeasurement(line, choices, !sql && page.fixedWidth, typesMatter);
     AddRunOptions(line, choices, choices.utf8);
 }
 
@@ -429,6 +462,7 @@ void AddHtmlPageOptions(CommandLine& line, const CommandLineChoices& choices,
         Add(line, "/BORDER=" + std::to_string(page.border));
     if (!choices.folderMode && choices.sheetCount > 1 && !choices.onlyThisSheet)
         Note(line, CommandLineGap::kSheetOutputs);
+    NoteMeasurement(line, choices, false, false);
     AddRunOptions(line, choices, choices.utf8);
 }
 

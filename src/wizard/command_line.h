@@ -27,7 +27,9 @@
 //   /roottag: /recordtag:, /go:N (the count too), /SINGLEQUOTA /DOUBLEQUOTA /LF /comma, /HDR in
 //   folder mode, /BORDER=; /COLOR= and /BACKGROUND= are written as RRGGBB (the writer adds the
 //   '#') and together (the writer takes /BACKGROUND= only with /COLOR=).
-// What no option carries is listed in CommandLine::gaps.
+// What no option carries is listed in CommandLine::gaps (among it the wizard's measurement of
+// a sheet reached through its tab, or after a header change, which differs from the
+// measurement of a sheet the command line opens).
 #pragma once
 
 #include <cstdint>
@@ -82,6 +84,12 @@ struct CommandLineChoices {
     bool sortDescending = false;
     bool skipDuplicates = false;
     bool skipEmptyRows = false;
+    // How the sheet was measured differs from the command line's measurement of a sheet it
+    // opens (the wizard measured it again after a tab or a header change): other type letters,
+    // other widths or decimals of numeric columns, or any probe other than the opening one.
+    bool probeTypesDiffer = false;
+    bool probeNumbersDiffer = false;
+    bool probedAgain = false;
 };
 
 // The sheet page's switches of the formats that finish there.
@@ -131,6 +139,7 @@ enum class CommandLineGap {
     kFilter,           // a condition the list cannot carry (its column's name)
     kDelimiter,        // a delimiter that is not one character
     kQuote,            // an SQL script without a quote character
+    kMeasurement,      // the sheet was measured again: other column types or numeric widths
 };
 
 struct CommandLine {

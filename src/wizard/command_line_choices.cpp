@@ -29,6 +29,12 @@ void AddTable(CommandLineChoices& choices, const SourceTable& table) {
     const OpenBook& book = *table.openBook;
     choices.firstDataRow = book.firstDataRow;
     choices.headerFound = book.sheet && RowZeroIsHeader(book);
+    bool typesAlike = true;
+    bool numbersAlike = true;
+    CompareWithOpeningProbe(table, &typesAlike, &numbersAlike);
+    choices.probeTypesDiffer = !typesAlike;
+    choices.probeNumbersDiffer = !numbersAlike;
+    choices.probedAgain = table.probe != SheetProbe::kOpened;
     if (book.book) {
         choices.sheetCount = book.book->SheetCount();
         for (int i = 0; i < choices.sheetCount; ++i) {

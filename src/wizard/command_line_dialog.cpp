@@ -81,6 +81,11 @@ QString CommandLineDialog::GapText(CommandLineGap gap) {
             return tr("The command line takes a delimiter of one character only.");
         case CommandLineGap::kQuote:
             return tr("An SQL script of the command line quotes its texts.");
+        case CommandLineGap::kMeasurement:
+            return tr(
+                "The command line measures the columns as it opens the sheet; here they "
+                "were measured again (after a tab or header change), so their types or "
+                "widths differ.");
     }
     return QString();
 }

@@ -1,7 +1,7 @@
 // The saved command-line script converts the way the wizard does: the wizard is driven to a
 // conversion, its Command Line dialog saves the script, the wizard converts, and then the
-// script is run with sh (from another folder, with settings and state of its own); the files
-// it writes must be the wizard's, byte for byte.
+// script is run with sh (from another folder, with the settings the wizard saved as it closed);
+// the files it writes must be the wizard's, byte for byte.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,11 +15,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "foundation/conversion_settings.h"
 #include "foundation/output_format.h"
+#include "registry/registry_settings.h"
 #include "source/source_table.h"
 #include "support/file_text.h"
+#include "wizard/command_line_dialog.h"
 #include "wizard_test_support.h"
 
 namespace tabrix::testing {
@@ -74,8 +77,9 @@ class CommandLineScriptTest : public QObject {
     }
 
     // "Command Line..." of the current page, "Save as .sh file" as `name` (".sh" appended),
-    // "Close".
-    void SaveScript(ShownWizard& w, const QString& name = QStringLiteral("run")) {
+    // "Close". The dialog notes nothing the line leaves out, or just `gap`.
+    void SaveScript(ShownWizard& w, const QString& name = QStringLiteral("run"),
+                    std::optional<CommandLineGap> gap = std::nullopt) {
         const fs::path script = state->Folder() / (name.toStdString() + ".sh");
         w.dialogs.scripts.push_back(
             QString::fromStdString((state->Folder() / name.toStdString()).string()));
@@ -94,8 +98,13 @@ class CommandLineScriptTest : public QObject {
         QVERIFY(seen);
         QCOMPARE(w.dialogs.messages, QStringList());
         QVERIFY2(fs::exists(script), qPrintable(shown));
-        // The line leaves out nothing the conversion depends on.
-        QVERIFY2(gaps.isEmpty(), qPrintable(gaps));
+        // The line leaves out nothing the conversion depends on, or what the test expects.
+        if (gap) {
+            QVERIFY2(gaps.contains(CommandLineDialog::GapText(*gap)), qPrintable(gaps));
+            QCOMPARE(gaps.count(QStringLiteral("\u2022")), 1);
+        } else {
+            QVERIFY2(gaps.isEmpty(), qPrintable(gaps));
+        }
     }
 
     // Finishes the wizard, moves its outputs aside, runs the script and compares.
@@ -108,8 +117,12 @@ class CommandLineScriptTest : public QObject {
         fs::rename(Out(), byWizard);
         fs::create_directories(Out());
 
+        // The wizard closes (saving the settings) and the script runs with those settings, in
+        // a state folder of its own.
+        SaveRegistrySettings();
         const fs::path home = state->Folder() / "script-home";
         fs::create_directories(home);
+        fs::copy(state->Folder() / "config", home / "config", fs::copy_options::recursive);
         const std::string command = "cd / && XDG_CONFIG_HOME='" + (home / "config").string() +
                                     "' XDG_STATE_HOME='" + (home / "state").string() + "' sh '" +
                                     (state->Folder() / script.toStdString()).string() + "' > '" +
@@ -134,7 +147,10 @@ class CommandLineScriptTest : public QObject {
     }
 
   private Q_SLOTS:
-    void init() { state = std::make_unique<WizardState>(); }
+    void init() {
+        state = std::make_unique<WizardState>();
+        LoadRegistrySettings();  // as the program starts: no settings file yet
+    }
     void cleanup() {
         state.reset();
         QCOMPARE(StrayWindows(nullptr), QStringList());
@@ -172,6 +188,64 @@ class CommandLineScriptTest : public QObject {
         QVERIFY2(shown.contains(QLatin1String("/SORTBY:Amount /DESC /SKIPDUPS /skipempty")),
                  qPrintable(shown));
         QVERIFY2(shown.contains(QLatin1String("/DBASE4")), qPrintable(shown));
+        FinishAndCompare(w);
+    }
+
+    // "Header in row" unchecked: every row is data, the columns Field1, Field2, ... The
+    // wizard probes the types again on the first row, the command line on the second: where
+    // the letters count, the dialog says so.
+    void withoutHeaderRow_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("typesCount");
+        QTest::newRow("csv") << "book.csv" << false;
+        QTest::newRow("html") << "book.htm" << false;
+        QTest::newRow("dbf") << "book.dbf" << true;
+        QTest::newRow("sql") << "book.sql" << true;
+    }
+    void withoutHeaderRow() {
+        QFETCH(QString, output);
+        QFETCH(bool, typesCount);
+        ShownWizard w;
+        ToSheetPage(w, output.toStdString());
+        On<QCheckBox>(w, kSheetPageId, "c520")->setChecked(true);
+        On<QCheckBox>(w, kSheetPageId, "c106")->setChecked(false);
+        if (w.wizard.page(kSheetPageId)->nextId() != -1)
+            w.Next();
+        if (typesCount) {
+            SaveScript(w, QStringLiteral("run"), CommandLineGap::kMeasurement);
+            return;
+        }
+        SaveScript(w);
+        QVERIFY2(shown.contains(QLatin1String("/autohdr")), qPrintable(shown));
+        FinishAndCompare(w);
+    }
+
+    // A sheet reached through its tab is measured as a later sheet (numeric widths of 20); the
+    // first one again after another tab too. For a DBF table the dialog says so; delimited text
+    // is not measured.
+    void aSheetReachedThroughItsTab_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QList<int>>("tabs");
+        QTest::newRow("dbf, second sheet") << "book.dbf" << QList<int>{1};
+        QTest::newRow("dbf, first sheet again") << "book.dbf" << QList<int>{1, 0};
+        QTest::newRow("csv, first sheet again") << "book.csv" << QList<int>{1, 0};
+        QTest::newRow("json, second sheet") << "book.json" << QList<int>{1};
+    }
+    void aSheetReachedThroughItsTab() {
+        QFETCH(QString, output);
+        QFETCH(QList<int>, tabs);
+        ShownWizard w;
+        ToSheetPage(w, output.toStdString());
+        for (const int tab : tabs)
+            On<QTabBar>(w, kSheetPageId, "c109")->setCurrentIndex(tab);
+        On<QCheckBox>(w, kSheetPageId, "c520")->setChecked(true);
+        if (w.wizard.page(kSheetPageId)->nextId() != -1)
+            w.Next();
+        if (output.endsWith(QLatin1String(".dbf"))) {
+            SaveScript(w, QStringLiteral("run"), CommandLineGap::kMeasurement);
+            return;
+        }
+        SaveScript(w);
         FinishAndCompare(w);
     }
 

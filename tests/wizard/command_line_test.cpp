@@ -425,6 +425,59 @@ const LineCase kLineCases[] = {
      },
      {"/data/book.bin", "/./HDR", "/SRCHDR"},
      {Gap::kSourceName, Gap::kOutputExtension}},
+    // A sheet the wizard measured again (a tab, a header change): where it counts, a note.
+    {"MeasuredAgainWidthsOfADbf",
+     [] {
+         CommandLineChoices c = OneBook(kFormatDbase3, "/data/out.dbf");
+         c.probeNumbersDiffer = c.probedAgain = true;
+         return Sheet(c);
+     },
+     {"/data/book.xlsx", "/data/out.dbf", "/SRCHDR"},
+     {Gap::kMeasurement}},
+    {"MeasuredAgainWidthsOfDelimitedText",
+     [] {
+         CommandLineChoices c = OneBook(kFormatCsv, "/data/out.csv");
+         c.probeNumbersDiffer = c.probedAgain = true;
+         return Text(c);
+     },
+     {"/data/book.xlsx", "/data/out.csv", "/SRCHDR", "/SEP,"},
+     {}},
+    {"MeasuredAgainWidthsOfFixedWidthText",
+     [] {
+         CommandLineChoices c = OneBook(kFormatTxt, "/data/out.txt");
+         c.probeNumbersDiffer = c.probedAgain = true;
+         TextPageLine page;
+         page.fixedWidth = true;
+         return Text(c, page);
+     },
+     {"/data/book.xlsx", "/data/out.txt", "/SRCHDR", "/FIXEDWIDTH", "/SEP,"},
+     {Gap::kMeasurement}},
+    {"MeasuredAgainTypesOfQuotedText",
+     [] {
+         CommandLineChoices c = OneBook(kFormatCsv, "/data/out.csv");
+         c.probeTypesDiffer = c.probedAgain = true;
+         TextPageLine page;
+         page.quote = '"';
+         return Text(c, page);
+     },
+     {"/data/book.xlsx", "/data/out.csv", "/SRCHDR", "/SEP,", "/DOUBLEQUOTA"},
+     {Gap::kMeasurement}},
+    {"MeasuredAgainTypesOfHtml",
+     [] {
+         CommandLineChoices c = OneBook(kFormatHtml, "/data/out.htm");
+         c.probeTypesDiffer = c.probedAgain = true;
+         return Html(c);
+     },
+     {"/data/book.xlsx", "/data/out.htm", "/SRCHDR"},
+     {}},
+    {"MeasuredAgainClipper",
+     [] {
+         CommandLineChoices c = OneBook(kFormatPrg, "/data/out.prg");
+         c.probedAgain = true;
+         return Sheet(c);
+     },
+     {"/data/book.xlsx", "/data/out.prg", "/SRCHDR"},
+     {Gap::kMeasurement}},
     {"SortColumnNamedTwice",
      [] {
          CommandLineChoices c = OneBook(kFormatDbase3, "/data/out.dbf");

@@ -94,11 +94,12 @@ class TranslationTest : public QObject {
                  QStringLiteral("&Befehlszeile..."));
         // A message of a page, and a type of the Save dialog.
         w.Next();  // no source: refused with a message
-        QCOMPARE(w.dialogs.messages, QStringList{QStringLiteral("Bitte wählen Sie die .xls-Datei.")});
+        QCOMPARE(w.dialogs.messages,
+                 QStringList{QStringLiteral("Bitte wählen Sie die .xls-Datei.")});
         w.Find<QPushButton>(kFilePageId, "c104")->click();
         QCOMPARE(w.dialogs.saveFilters.value(10), QStringLiteral("CSV-Dateien (*.csv)"));
         QCOMPARE(CommandLineDialog::GapText(CommandLineGap::kDelimiter),
-                 QStringLiteral("Die Befehlszeile nimmt nur ein Trennzeichen aus einem einzigen "
+                 QStringLiteral("Die Befehlszeile akzeptiert nur Trennzeichen aus einem einzigen "
                                 "Zeichen."));
     }
 
@@ -115,8 +116,9 @@ class TranslationTest : public QObject {
 
     // The language comes from the registry value LANG.
     void theRegistryValueLangChoosesIt() {
-        WriteWhole(state->Registry(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\tabrixapp]\r\n"
-                                      "\"LANG\"=dword:00000001\r\n");
+        WriteWhole(state->Registry(),
+                   "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\tabrixapp]\r\n"
+                   "\"LANG\"=dword:00000001\r\n");
         LoadRegistrySettings();
         QCOMPARE(settings.language, 1);
         QVERIFY(InstallWizardTranslation(wizardTexts, qtTexts));
@@ -128,16 +130,16 @@ class TranslationTest : public QObject {
     void everyPageHasItsOwnMnemonics() {
         QVERIFY(German());
         ShownWizard w;
-        const QStringList buttons = {w.wizard.buttonText(QWizard::BackButton),
-                                     w.wizard.buttonText(QWizard::NextButton),
-                                     w.wizard.buttonText(QWizard::FinishButton),
-                                     w.wizard.buttonText(QWizard::CancelButton),
-                                     w.wizard.buttonText(QWizard::HelpButton)};
+        const QStringList buttons = {
+            w.wizard.buttonText(QWizard::BackButton), w.wizard.buttonText(QWizard::NextButton),
+            w.wizard.buttonText(QWizard::FinishButton), w.wizard.buttonText(QWizard::CancelButton),
+            w.wizard.buttonText(QWizard::HelpButton)};
         for (const int id : w.wizard.pageIds()) {
             QStringList texts = MnemonicTexts(w.wizard.page(id)) + buttons;
             // The SQL form of "Export field names".
             if (id == kTextOptionsPageId)
-                texts.append(QCoreApplication::translate("tabrix::TextOptionsPage", "&CREATE TABLE"));
+                texts.append(
+                    QCoreApplication::translate("tabrix::TextOptionsPage", "&CREATE TABLE"));
             QVERIFY2(Clashes(texts).isEmpty(),
                      qPrintable(QStringLiteral("page %1: ").arg(id) + Clashes(texts).join("; ")));
         }
