@@ -74,8 +74,9 @@ void AddDbaseVariant(CommandLine& line, int format) {
 }
 
 // `text` as one field of a comma-separated list that GetListField (foundation) reads back as
-// `text`: as it is when it holds no ',' and neither starts nor ends with '"'; else in double
-// quotes, which hold a ',' unless a '"' comes before it. Nothing when neither form reads back.
+// `text`: as it is when it holds no ',', neither starts nor ends with '"' and does not end in a
+// blank (the last field is trimmed); else in double quotes, which hold a ',' unless a '"' comes
+// before it. Nothing when neither form reads back.
 std::optional<std::string> ListField(const std::string& text) {
     if (text.empty())
         return std::nullopt;

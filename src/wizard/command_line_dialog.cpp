@@ -42,8 +42,9 @@ CommandLineDialog::CommandLineDialog(WizardDialogs& dialogs, const CommandLine& 
     save_->setObjectName(QStringLiteral("c103"));
     close_ = new QPushButton(tr("&Close"));
     close_->setObjectName(QStringLiteral("c2"));
+    // Close is the default button; Save, which has the focus, takes Enter while it has it.
     close_->setDefault(true);
-    save_->setAutoDefault(false);
+    save_->setAutoDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

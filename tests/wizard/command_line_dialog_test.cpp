@@ -92,8 +92,21 @@ class CommandLineDialogTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), Child<QWidget>(dialog.get(), "c103"));
         QCOMPARE(Child<QPushButton>(dialog.get(), "c103")->text(),
                  QStringLiteral("&Save as .sh file"));
-        QVERIFY(Child<QPushButton>(dialog.get(), "c2")->isDefault());
         QVERIFY(!Child<QLabel>(dialog.get(), "c104")->isVisible());
+    }
+
+    // Enter on opening saves (the focus is on Save); from the edit it closes (Close is the
+    // default button).
+    void enterSavesFromSaveAndClosesFromTheEdit() {
+        auto dialog = Shown();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialogs.scriptStarts.size(), 1);  // the Save dialog, cancelled
+        QVERIFY(dialog->isVisible());
+        auto* edit = Child<QLineEdit>(dialog.get(), "c101");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialogs.scriptStarts.size(), 1);
     }
 
     void showsWhatTheLineCannotCarry() {
