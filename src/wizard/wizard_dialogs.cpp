@@ -33,6 +33,14 @@ std::optional<QString> QtWizardDialogs::OpenWorkbook(QWidget* parent, const QStr
     return path;
 }
 
+std::optional<QString> QtWizardDialogs::OpenFile(QWidget* parent, const QString& startFolder,
+                                                 const QString& filter) {
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), startFolder, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 std::optional<SavedOutput> QtWizardDialogs::SaveOutput(QWidget* parent, const QString& startPath,
                                                        const QString& startFolder,
                                                        const QStringList& filters,

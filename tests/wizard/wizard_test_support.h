@@ -33,6 +33,12 @@ class ScriptedDialogs : public WizardDialogs {
         openStarts.append(startFolder);
         return Take(openedFiles);
     }
+    std::optional<QString> OpenFile(QWidget*, const QString& startFolder,
+                                    const QString& filter) override {
+        openStarts.append(startFolder);
+        openFilters.append(filter);
+        return Take(openedFiles);
+    }
     std::optional<SavedOutput> SaveOutput(QWidget*, const QString& startPath, const QString&,
                                           const QStringList& filters, int position) override {
         saveStarts.append(startPath);
@@ -56,6 +62,7 @@ class ScriptedDialogs : public WizardDialogs {
     QStringList messages;
     QStringList questions;
     QStringList openStarts;
+    QStringList openFilters;  // of OpenFile, one per call
     QStringList saveStarts;
     QStringList saveFilters;
     std::vector<int> savePositions;
