@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -220,6 +222,36 @@ void ShownWizard::Finish() {
 bool ShownWizard::ButtonShown(QWizard::WizardButton which) const {
     QAbstractButton* b = wizard.button(which);
     return b && b->isVisible();
+}
+
+namespace {
+
+// Waits for a modal dialog other than `before` (the dialog that opens the next one, or none).
+void WaitForDialog(QPointer<QWidget> before, std::function<void(QDialog&)> act, int triesLeft) {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog == before) {
+        if (triesLeft == 0) {
+            qWarning("OnNextDialog: no dialog opened");
+            return;
+        }
+        QTimer::singleShot(5, [before, act = std::move(act), triesLeft]() mutable {
+            WaitForDialog(before, std::move(act), triesLeft - 1);
+        });
+        return;
+    }
+    act(*dialog);
+    if (dialog->isVisible())
+        dialog->reject();
+}
+
+}  // namespace
+
+void OnNextDialog(std::function<void(QDialog&)> act) {
+    // Long steps run their own event loops before a dialog opens: wait for the dialog itself.
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    QTimer::singleShot(0, [before, act = std::move(act)]() mutable {
+        WaitForDialog(before, std::move(act), 2000);
+    });
 }
 
 QStringList StrayWindows(const QWidget* wizard) {

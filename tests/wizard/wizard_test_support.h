@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QStringList>
 #include <QTest>
 #include <atomic>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,6 +151,11 @@ struct ShownWizard {
     void Finish();
     bool ButtonShown(QWizard::WizardButton which) const;
 };
+
+// Acts on the next modal dialog to open (exec() of a button's dialog) once it runs its own
+// event loop, then rejects it if `act` left it open, so that a failed check never leaves a
+// test waiting. Call it before the step that opens the dialog.
+void OnNextDialog(std::function<void(QDialog&)> act);
 
 // Top-level widgets left visible besides the wizard (a dialog that nobody closed).
 QStringList StrayWindows(const QWidget* wizard);
