@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -91,7 +92,12 @@ ColumnsDialog::ColumnsDialog(WizardDialogs& dialogs, QWidget* parent)
     list_->setColumnWidth(kName, 120);
     for (const int column : {kType, kSize, kDecimals})
         list_->setColumnWidth(column, 60);
-    list_->setMinimumSize(120 + 3 * 60 + 24, 260);
+    // The type names are read whole, however wide the font draws them.
+    int typeWidth = 60;
+    for (const QString& name : TypeNames::Offered())
+        typeWidth = std::max(typeWidth, list_->fontMetrics().horizontalAdvance(name) + 14);
+    list_->setColumnWidth(kType, typeWidth);
+    list_->setMinimumSize(120 + typeWidth + 2 * 60 + 24, 260);
 
     status_ = new QStatusBar;
     status_->setObjectName(QStringLiteral("c104"));
@@ -282,8 +288,8 @@ void ColumnsDialog::EditRow(int row) {
 }
 
 void ColumnsDialog::LoadTemplateFile() {
-    const std::optional<QString> chosen = dialogs_.OpenFile(
-        this, QString::fromStdString(settings.sourcePath), TemplateFilter());
+    const std::optional<QString> chosen =
+        dialogs_.OpenFile(this, QString::fromStdString(settings.sourcePath), TemplateFilter());
     if (!chosen)
         return;
     const std::vector<std::string> before = NamesByColumn();

@@ -65,17 +65,17 @@ class ColumnsDialog : public QDialog, public TemplateDialog {
     void NoteNewNames(const std::vector<std::string>& before);
 
     WizardDialogs& dialogs_;
-    QTableWidget* list_;     // c101
-    QStatusBar* status_;     // c104
-    QPushButton* ok_;        // c1
-    QPushButton* cancel_;    // c2
-    QPushButton* all_;       // c102
-    QPushButton* none_;      // c110
-    QPushButton* up_;        // c103
-    QPushButton* down_;      // c105
-    QPushButton* edit_;      // c106
-    QPushButton* load_;      // c108
-    QPushButton* save_;      // c109
+    QTableWidget* list_;   // c101
+    QStatusBar* status_;   // c104
+    QPushButton* ok_;      // c1
+    QPushButton* cancel_;  // c2
+    QPushButton* all_;     // c102
+    QPushButton* none_;    // c110
+    QPushButton* up_;      // c103
+    QPushButton* down_;    // c105
+    QPushButton* edit_;    // c106
+    QPushButton* load_;    // c108
+    QPushButton* save_;    // c109
 };
 
 }  // namespace tabrix

@@ -34,11 +34,11 @@ class FieldDialog : public QDialog {
 
   private:
     int column_;
-    QLineEdit* name_;      // c106
-    QLineEdit* size_;      // c101
-    UpDown* sizeArrows_;   // c102
-    QComboBox* type_;      // c105
-    QLineEdit* decimals_;  // c108
+    QLineEdit* name_;        // c106
+    QLineEdit* size_;        // c101
+    UpDown* sizeArrows_;     // c102
+    QComboBox* type_;        // c105
+    QLineEdit* decimals_;    // c108
     UpDown* decimalArrows_;  // c109
 };
 

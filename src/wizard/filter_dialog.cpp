@@ -20,7 +20,7 @@ namespace tabrix {
 
 namespace {
 
-constexpr int kTop = 10;           // the first row's top and the rows' left edge
+constexpr int kTop = 10;  // the first row's top and the rows' left edge
 constexpr int kMaxConditionChars = 254;
 constexpr int kMaxLabelWidth = 250;
 constexpr int kRowsAtFirst = 12;  // rows the dialog opens with when there are more
@@ -67,8 +67,7 @@ FilterDialog::FilterDialog(WizardDialogs& dialogs, QWidget* parent)
         row.column = c;
         row.label = new QLabel(area_);
         row.label->setObjectName(QStringLiteral("c%1").arg(1000 + c));
-        row.label->setText(
-            fontMetrics().elidedText(name, Qt::ElideRight, kMaxLabelWidth));
+        row.label->setText(fontMetrics().elidedText(name, Qt::ElideRight, kMaxLabelWidth));
         row.label->setToolTip(name);
         row.edit = new QLineEdit(area_);
         row.edit->setObjectName(QStringLiteral("c%1").arg(100 + 2 * c));
@@ -253,8 +252,8 @@ void FilterDialog::SaveFilter() {
 }
 
 void FilterDialog::LoadFilter() {
-    const std::optional<QString> chosen = dialogs_.OpenFile(
-        this, QString::fromStdString(settings.sourcePath), FilterFileFilter());
+    const std::optional<QString> chosen =
+        dialogs_.OpenFile(this, QString::fromStdString(settings.sourcePath), FilterFileFilter());
     if (!chosen)
         return;
     std::string problem;

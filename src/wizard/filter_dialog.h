@@ -49,7 +49,7 @@ class FilterDialog : public QDialog, public FilterFields {
   private:
     struct Row {
         int column = 0;
-        QLabel* label = nullptr;  // c(1000 + column)
+        QLabel* label = nullptr;    // c(1000 + column)
         QLineEdit* edit = nullptr;  // c(100 + 2 column)
     };
 
@@ -64,10 +64,10 @@ class FilterDialog : public QDialog, public FilterFields {
     WizardDialogs& dialogs_;
     QWidget* area_;
     QScrollBar* scroll_;
-    QPushButton* ok_;        // c1
-    QPushButton* cancel_;    // c2
-    QPushButton* save_;      // c910
-    QPushButton* load_;      // c912
+    QPushButton* ok_;      // c1
+    QPushButton* cancel_;  // c2
+    QPushButton* save_;    // c910
+    QPushButton* load_;    // c912
     QVector<Row> rows_;
     QVector<int> rowOfColumn_;  // per column: its row, or -1
     int rowsPerPage_ = 1;

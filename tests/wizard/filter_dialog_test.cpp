@@ -106,7 +106,8 @@ class FilterDialogTest : public QObject {
         QVERIFY(!Label(dialog, 0)->isVisible());
         QVERIFY(!Edit(dialog, page - 1)->isVisible());
         QVERIFY(Label(dialog, page)->isVisible());
-        QCOMPARE(Label(dialog, page)->text(), QStringLiteral("F%1").arg(page + 1, 2, 10, QChar('0')));
+        QCOMPARE(Label(dialog, page)->text(),
+                 QStringLiteral("F%1").arg(page + 1, 2, 10, QChar('0')));
         QCOMPARE(Label(dialog, page)->y(), 10);
         QVERIFY(Edit(dialog, page)->isVisible());
         QCOMPARE(Edit(dialog, page)->y(), Label(dialog, page)->y());
@@ -206,7 +207,8 @@ class FilterDialogTest : public QObject {
         w.dialogs.openedFiles.push_back(QString::fromStdString(Out("other.flt")));
         Click(dialog, "c912");
         QCOMPARE(w.dialogs.openFilters, QStringList{"Filter files (*.flt)"});
-        QCOMPARE(w.dialogs.openStarts, QStringList{QString::fromStdString(state->Folder().string())});
+        QCOMPARE(w.dialogs.openStarts,
+                 QStringList{QString::fromStdString(state->Folder().string())});
         QCOMPARE(Edit(dialog, 0)->text(), QStringLiteral("?1"));
         QCOMPARE(Edit(dialog, 1)->text(), QString());
         QCOMPARE(Edit(dialog, 2)->text(), QStringLiteral("<=300"));

@@ -5,10 +5,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <cstdio>
 
 #include "foundation/conversion_settings.h"
@@ -135,6 +138,49 @@ void Pages() {
     }
 }
 
+// The dialogs of the sheet page's Columns and Filter buttons, opened as the buttons open them.
+void SheetPageDialogs() {
+    {
+        WizardState state;
+        ShownWizard w;
+        w.SetSource(QString::fromStdString(state.Copy("wizard/columns.xlsx")));
+        w.SetOutput(QString::fromStdString((state.Folder() / "items.dbf").string()));
+        w.Next();
+        OnNextDialog([](QDialog& columns) {
+            auto* list = columns.findChild<QTableWidget*>(QStringLiteral("c101"));
+            list->item(0, 0)->setCheckState(Qt::Unchecked);
+            list->selectRow(3);
+            Save(&columns, "30-columns");
+            OnNextDialog([](QDialog& field) { Save(&field, "31-field"); });
+            columns.findChild<QPushButton*>(QStringLiteral("c106"))->click();
+            columns.findChild<QPushButton*>(QStringLiteral("c103"))->click();
+            columns.findChild<QPushButton*>(QStringLiteral("c1"))->click();
+        });
+        w.Find<QPushButton>(kSheetPageId, "c104")->click();
+        Save(&w.wizard, "32-sheet-page-columns-chosen");
+        OnNextDialog([](QDialog& filter) {
+            filter.findChild<QLineEdit*>(QStringLiteral("c104"))->setText(QStringLiteral(">=20"));
+            filter.findChild<QLineEdit*>(QStringLiteral("c102"))->setText(QStringLiteral("b*"));
+            Save(&filter, "33-filter");
+        });
+        w.Find<QPushButton>(kSheetPageId, "c107")->click();
+    }
+    {
+        WizardState state;
+        ShownWizard w;
+        w.SetSource(QString::fromStdString(state.Copy("wizard/wide.xlsx")));
+        w.SetOutput(QString::fromStdString((state.Folder() / "wide.csv").string()));
+        w.Next();
+        OnNextDialog([](QDialog& filter) {
+            Save(&filter, "34-filter-wide");
+            auto* bar = filter.findChild<QScrollBar*>();
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            Save(&filter, "35-filter-wide-next-page");
+        });
+        w.Find<QPushButton>(kSheetPageId, "c107")->click();
+    }
+}
+
 void Dialogs() {
     QMessageBox information(QMessageBox::Information, QStringLiteral("Tabrix"),
                             QStringLiteral("Conversion done"), QMessageBox::Ok);
@@ -173,6 +219,7 @@ int main(int argc, char** argv) {
     tabrix::testing::folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(tabrix::testing::folder);
     tabrix::testing::Pages();
+    tabrix::testing::SheetPageDialogs();
     tabrix::testing::Dialogs();
     return tabrix::testing::failures == 0 ? 0 : 1;
 }
