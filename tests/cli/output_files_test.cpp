@@ -183,11 +183,12 @@ TEST_F(OutputFilesTest, ConcurrentRunsKeepTheirOutputsAndTheSettingsFileWhole) {
     fs::copy_file(fixtures / "engine/people.xlsx", folder / "people.xlsx");
     fs::copy_file(fixtures / "engine/many.xlsx", folder / "many.xlsx");
     fs::copy_file(fixtures / "cli/sheets.xlsx", folder / "sheets.xlsx");
+    // No option whose value is kept as a setting: the next run would start from it.
     const std::vector<std::vector<std::string>> jobs = {
-        {"sample.xlsx", "o1.csv", "/sheetnum:1", "/nosheetname", "/utf8"},
-        {"people.xlsx", "o2.sql", "/sheetnum:1", "/nosheetname", "/MYSQL"},
+        {"sample.xlsx", "o1.csv", "/sheetnum:1", "/nosheetname"},
+        {"people.xlsx", "o2.sql", "/sheetnum:1", "/nosheetname"},
         {"many.xlsx", "o3.json", "/sheetnum:1", "/nosheetname"},
-        {"sheets.xlsx", "o4.xml", "/sheetnum:1", "/nosheetname", "/HDR"},
+        {"sheets.xlsx", "o4.xml", "/sheetnum:1", "/nosheetname"},
     };
     const std::string tbrx = std::string(TABRIX_BINARY_DIR) + "/tbrx";
     std::vector<std::string> alone;
