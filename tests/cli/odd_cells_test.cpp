@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -198,6 +199,43 @@ TEST_F(OddCellsTest, OddCellsOfAnXlsFile) {
                        "format is used",
                   at + "cell ACOG4: the cell is past XFD1048576; it is left out",
               }));
+}
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// A sheet's memory follows its cells, not its range: cells at A1 and XFD1048576 load and
+// convert under a limit of address space far below what a grid of that range would take.
+// /skipempty keeps the output small (the last row's one value lies past the columns the test
+// looks at); the progress still reaches its end across the million rows left out.
+TEST_F(OddCellsTest, SparseSheetsTakeMemoryByTheirCells) {
+    const std::string far = (kOdd / "sparse_far.xlsx").string();
+    const std::string command = "ulimit -v 1048576 && cd '" + folder.string() +
+                                "' && XDG_CONFIG_HOME=config XDG_STATE_HOME=state '" +
+                                std::string(TABRIX_BINARY_DIR) + "/tbrx' '" + far +
+                                "' far.csv /skipempty /console > console.txt 2>&1";
+    ASSERT_EQ(std::system(("bash -c \"" + command + "\"").c_str()), 0) << Read("console.txt");
+    std::string csv = Read("far.csv");
+    if (csv.rfind("\xEF\xBB\xBF", 0) == 0)
+        csv.erase(0, 3);  // the byte order mark of UTF-8 text, when that is the setting
+    EXPECT_EQ(csv.substr(0, 14), "Field1,Field2,");
+    EXPECT_EQ(Lines(csv).size(), 2u);
+    EXPECT_EQ(Lines(csv)[1], "1" + std::string(16383, ','));
+    const std::string console = Read("console.txt");
+    ASSERT_GE(console.size(), 15u);
+    EXPECT_EQ(console.substr(console.size() - 15), "Converted 100%\n") << console.substr(0, 200);
+
+    // Every empty field of a sparse sheet is written: A1 and XFD1000 make 1000 rows of 16,384.
+    ProgramResult r = Run({(kOdd / "sparse_near.xlsx").string(), "near.csv", "/nohdr"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(Read("near.csv"));
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(lines[0], "1" + std::string(16383, ','));
+    EXPECT_EQ(lines[500], std::string(16383, ','));
+    EXPECT_EQ(lines[999], std::string(16383, ',') + "2");
 }
 
 }  // namespace
