@@ -213,7 +213,12 @@ namespace {
 // looks at); the progress still reaches its end across the million rows left out.
 TEST_F(OddCellsTest, SparseSheetsTakeMemoryByTheirCells) {
     const std::string far = (kOdd / "sparse_far.xlsx").string();
-    const std::string command = "ulimit -v 1048576 && cd '" + folder.string() +
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit = "true";  // the sanitizer's shadow memory takes terabytes of it
+#else
+    const std::string limit = "ulimit -v 1048576";
+#endif
+    const std::string command = limit + " && cd '" + folder.string() +
                                 "' && XDG_CONFIG_HOME=config XDG_STATE_HOME=state '" +
                                 std::string(TABRIX_BINARY_DIR) + "/tbrx' '" + far +
                                 "' far.csv /skipempty /console > console.txt 2>&1";
