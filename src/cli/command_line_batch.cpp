@@ -65,6 +65,18 @@ void Tell(const std::string& text, const char* lineEnd = "\r\n") {
         ShowMessage(text);
 }
 
+// What the reader found odd in single cells of a sheet it read anyway: each line on standard
+// error, and in the log when one is open. The conversion goes on.
+void ReportCellWarnings(const std::string& path, const Sheet* sheet) {
+    if (!sheet)
+        return;
+    for (const std::string& line : sheet->Warnings()) {
+        const std::string text = path + ": " + line;
+        ShowMessage(text);
+        WriteLog(text + "\r\n");
+    }
+}
+
 // A file the line names cannot be read: the messages were shown; the log gets them too.
 int StopForUnreadableFiles(const Batch& b) {
     for (const std::string& message : b.parameters.unreadableFiles)
@@ -402,6 +414,7 @@ int ConvertSource(Batch& b, const std::string& path) {
             allWritten = false;
             continue;
         }
+        ReportCellWarnings(path, table->openBook->sheet);
         if (suffix)
             settings.outputPath = WithSheetSuffix(fileOutput, sheetName);
         PrepareSheet(b, *table, sheetName);
