@@ -66,8 +66,9 @@ TEST_F(OddCellsTest, TheBaseConvertsAsAnotherReaderReadsIt) {
     if (!testing::OracleAvailable(base))
         GTEST_SKIP() << "openpyxl is not installed";
     const std::string dump = testing::OracleDump(base);
-    for (const char* cell : {"0,0: text Name", "0,1: text Qty", "1,0: text ann", "1,1: number 1.0",
-                             "2,0: text bob", "2,1: number 2.5", "3,0: text cid", "3,1: number 3.0"})
+    for (const char* cell :
+         {"0,0: text Name", "0,1: text Qty", "1,0: text ann", "1,1: number 1.0", "2,0: text bob",
+          "2,1: number 2.5", "3,0: text cid", "3,1: number 3.0"})
         EXPECT_NE(dump.find(cell), std::string::npos) << cell << "\n" << dump;
 }
 
@@ -77,8 +78,9 @@ TEST_F(OddCellsTest, EachOddCellIsAWarningAndTheRestConverts) {
         const char* warning;  // after "Tabrix: FILE: sheet Data, "
         const std::string* csv;
     } cases[] = {
-        {"shared_index", "cell B3: shared string 99 is past the table, which holds 0; the cell is "
-                         "read as empty",
+        {"shared_index",
+         "cell B3: shared string 99 is past the table, which holds 0; the cell is "
+         "read as empty",
          &kEmptiedCsv},
         {"shared_garbage",
          "cell B3: the shared-string index \"x9\" is not a number; the cell is read as empty",
@@ -170,13 +172,14 @@ TEST_F(OddCellsTest, RepeatedWarningsAreCappedPerKind) {
 TEST_F(OddCellsTest, OddCellsOfAnXlsFile) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::string sst = Record(0x00FC, U32(2) + U32(2) + Compressed("Name") + Compressed("Qty"));
+    const std::string sst =
+        Record(0x00FC, U32(2) + U32(2) + Compressed("Name") + Compressed("Qty"));
     const std::string records =
         Record(0x00FD, Cell(0, 0) + U32(0)) + Record(0x00FD, Cell(0, 1) + U32(1)) +
-        Record(0x00FD, Cell(1, 0) + U32(7)) + Number(1, 1, 1.5) +          // index past the table
-        Number(2, 0, nan) + Record(0x027E, Cell(2, 1) + U32(0x7FF00000)) +  // NaN, RK infinity
+        Record(0x00FD, Cell(1, 0) + U32(7)) + Number(1, 1, 1.5) +            // index past the table
+        Number(2, 0, nan) + Record(0x027E, Cell(2, 1) + U32(0x7FF00000)) +   // NaN, RK infinity
         Record(0x0006, Cell(3, 0) + F64(-inf) + U16(0) + U32(0) + U16(0)) +  // FORMULA -inf
-        Record(0x0203, Cell(3, 1, 40) + F64(4)) +                           // unknown XF
+        Record(0x0203, Cell(3, 1, 40) + F64(4)) +                            // unknown XF
         Number(3, 20000, 9);                                                 // past XFD
     {
         std::ofstream out(folder / "odd.xls", std::ios::binary);
@@ -218,8 +221,9 @@ TEST_F(OddCellsTest, SparseSheetsTakeMemoryByTheirCells) {
 #else
     const std::string limit = "ulimit -v 1048576";
 #endif
-    const std::string command = limit + " && cd '" + folder.string() +
-                                "' && XDG_CONFIG_HOME=config XDG_STATE_HOME=state '" +
+    const std::string command = limit + " && cd '" + folder.string() + "' && XDG_CONFIG_HOME='" +
+                                (folder / "config").string() + "' XDG_STATE_HOME='" +
+                                (folder / "state").string() + "' '" +
                                 std::string(TABRIX_BINARY_DIR) + "/tbrx' '" + far +
                                 "' far.csv /skipempty /console > console.txt 2>&1";
     ASSERT_EQ(std::system(("bash -c \"" + command + "\"").c_str()), 0) << Read("console.txt");
