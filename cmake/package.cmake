@@ -21,14 +21,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # xdg-open opens outputs (/open), the help page and the removal page.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Tabrix reads .xls, .xlsx and .xlsm workbooks and writes the rows of their
- sheets as dBase tables with memo files, delimited or fixed-width text (TXT,
- CSV, TSV), SQL and PRG scripts, HTML, XML, RSS 2.0, spreadsheet XML, JSON, RTF
- or new XLS/XLSX workbooks. It can pick sheets and columns, filter, sort and
- drop duplicate rows.
- .
- The command tbrx converts without a window, one workbook or a whole batch;
- started without arguments it opens a wizard.")
+# CPack puts the summary first and indents these lines itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tabrix reads .xls, .xlsx and .xlsm workbooks and writes the rows of their
+sheets as dBase tables with memo files, delimited or fixed-width text (TXT,
+CSV, TSV), SQL and PRG scripts, HTML, XML, RSS 2.0, spreadsheet XML, JSON, RTF
+or new XLS/XLSX workbooks. It can pick sheets and columns, filter, sort and
+drop duplicate rows.
+
+The command tbrx converts without a window, one workbook or a whole batch;
+started without arguments it opens a wizard.")
 
 include(CPack)
