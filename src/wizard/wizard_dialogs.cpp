@@ -2,17 +2,12 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
-#include "platform/paths.h"
+#include "platform/data_files.h"
 #include "platform/shell.h"
 #include "wizard/wizard_texts.h"
-
-#ifndef TABRIX_HELP_INSTALLED
-#define TABRIX_HELP_INSTALLED ""
-#endif
 
 namespace tabrix {
 
@@ -93,17 +88,7 @@ void QtWizardDialogs::OpenHelp(QWidget* parent, const QString& section) {
 }
 
 QString HelpPagePath() {
-    const QString program = QString::fromStdString(ProgramFolder());
-    const QStringList candidates = {
-        program + "/../share/tabrix/help/index.html",
-        program + "/docs/help/index.html",
-        QString::fromUtf8(TABRIX_HELP_INSTALLED),
-    };
-    for (const QString& candidate : candidates) {
-        if (!candidate.isEmpty() && QFileInfo(candidate).isFile())
-            return QFileInfo(candidate).canonicalFilePath();
-    }
-    return QString();
+    return QString::fromStdString(HelpPageFile());
 }
 
 }  // namespace tabrix

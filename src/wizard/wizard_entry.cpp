@@ -11,7 +11,7 @@
 #include "cli/exit_status.h"
 #include "cli/usage.h"
 #include "foundation/conversion_settings.h"
-#include "platform/paths.h"
+#include "platform/data_files.h"
 #include "registry/registry_settings.h"
 #include "wizard/tabrix_wizard.h"
 #include "wizard/wizard_dialogs.h"
@@ -30,13 +30,9 @@ bool Set(const char* name) {
 void LoadTranslation(QTranslator& translator) {
     if (settings.language == 0)
         return;
-    const QString program = QString::fromStdString(ProgramFolder());
-    for (const QString& folder : {program, program + "/../share/tabrix/translations"}) {
-        if (translator.load(QStringLiteral("tabrix_de"), folder)) {
-            QCoreApplication::installTranslator(&translator);
-            return;
-        }
-    }
+    const std::string file = TranslationFile("tabrix_de.qm");
+    if (!file.empty() && translator.load(QString::fromStdString(file)))
+        QCoreApplication::installTranslator(&translator);
 }
 
 }  // namespace
