@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -65,6 +66,13 @@ unsigned ParseThreadCount(const char* value, unsigned fallback, std::string* war
     return used;
 }
 
+namespace {
+
+// LimitWorkerThreads' bound.
+std::atomic<unsigned> threadLimit{kMaxWorkerThreads};
+
+}  // namespace
+
 unsigned WorkerThreadCount() {
     static const unsigned count = [] {
         std::string warning;
@@ -75,7 +83,12 @@ unsigned WorkerThreadCount() {
         }
         return n;
     }();
-    return count;
+    const unsigned limit = threadLimit.load(std::memory_order_relaxed);
+    return count < limit ? count : limit;
+}
+
+void LimitWorkerThreads(unsigned count) {
+    threadLimit.store(Bounded(count), std::memory_order_relaxed);
 }
 
 }  // namespace tabrix

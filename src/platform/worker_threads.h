@@ -20,8 +20,13 @@ unsigned AvailableCpuCount();
 unsigned ParseThreadCount(const char* value, unsigned fallback, std::string* warning);
 
 // ParseThreadCount over the environment and AvailableCpuCount(), decided on the first call (from
-// any thread) and kept for the process. An unusable TABRIX_THREADS is reported then, once, as a
-// line on standard error ("Tabrix: ...").
+// any thread) and kept for the process, then bounded by LimitWorkerThreads. An unusable
+// TABRIX_THREADS is reported on the first call, once, as a line on standard error
+// ("Tabrix: ...").
 unsigned WorkerThreadCount();
+
+// Bounds WorkerThreadCount() to `count` (at least 1) from now on: a process that converts one
+// workbook of a batch while others convert theirs takes only its share of the threads.
+void LimitWorkerThreads(unsigned count);
 
 }  // namespace tabrix
