@@ -1,12 +1,13 @@
 #include "cli/batch_workers.h"
 
+#include <poll.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +21,8 @@ namespace tabrix {
 
 namespace {
 
-// A child's text goes into a file of its own as frames: a channel byte, four bytes of length
-// (little-endian), the bytes. The outcome is the last frame.
+// A worker sends its text to the batch as frames: a channel byte, four bytes of length
+// (little-endian), the bytes. The outcome frame ends a source's text.
 constexpr char kLogChannel = 'L';
 constexpr char kOutChannel = 'O';
 constexpr char kErrChannel = 'E';
@@ -40,21 +41,39 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// The child's frame file.
+// The worker's end of its connection to the batch.
 int frameFd = -1;
 
-// The exit status of a child that could not hold its text back (it converted nothing).
+// The exit status of a worker that could not hold its text back (it converted nothing).
 constexpr int kNoFrames = 70;
+
+// A source's frames, sent when it is done (or when they grow large): one write for many lines.
+std::string& FrameBuffer() {
+    static std::string buffer;
+    return buffer;
+}
+
+void SendFrames() {
+    std::string& buffer = FrameBuffer();
+    WriteAll(frameFd, buffer.data(), buffer.size());
+    buffer.clear();
+}
 
 void Frame(char channel, const char* data, std::size_t size) {
     // Text longer than a frame holds is sent as several frames of the same channel.
     constexpr std::size_t kMost = 0x7FFFFFFF;
+    constexpr std::size_t kSendAt = 1 << 20;
+    std::string& buffer = FrameBuffer();
     do {
         const std::size_t part = size < kMost ? size : kMost;
-        char head[5] = {channel, static_cast<char>(part & 0xFF), static_cast<char>((part >> 8) & 0xFF),
-                        static_cast<char>((part >> 16) & 0xFF), static_cast<char>(part >> 24)};
-        WriteAll(frameFd, head, sizeof head);
-        WriteAll(frameFd, data, part);
+        const char head[5] = {channel, static_cast<char>(part & 0xFF),
+                              static_cast<char>((part >> 8) & 0xFF),
+                              static_cast<char>((part >> 16) & 0xFF),
+                              static_cast<char>(part >> 24)};
+        buffer.append(head, sizeof head);
+        buffer.append(data, part);
+        if (buffer.size() >= kSendAt)
+            SendFrames();
         data += part;
         size -= part;
     } while (size > 0);
@@ -92,6 +111,7 @@ Spill SpillOf(int target, char channel) {
     return spill;
 }
 
+// Sends what was spilled and empties the file for the next source.
 void SendSpill(const Spill& spill) {
     if (spill.fd < 0)
         return;
@@ -106,13 +126,36 @@ void SendSpill(const Spill& spill) {
         Frame(spill.channel, buffer, static_cast<std::size_t>(n));
         at += n;
     }
+    if (at > 0) {
+        (void)!ftruncate(spill.fd, 0);
+        lseek(spill.fd, 0, SEEK_SET);  // the standard descriptor shares this offset
+    }
 }
 
-// In the child: converts source `index` with its share of the threads, its text into `fd`.
-[[noreturn]] void RunChild(int fd, unsigned share, std::size_t index,
-                           const std::function<SourceOutcome(std::size_t)>& convert) {
+// A job as the batch sends it to a worker: the source's index and its share of the threads.
+struct Job {
+    std::uint32_t index = 0;
+    std::uint32_t share = 0;
+};
+
+bool ReadJob(int fd, Job* job) {
+    char* at = reinterpret_cast<char*>(job);
+    std::size_t left = sizeof *job;
+    while (left > 0) {
+        const ssize_t n = read(fd, at, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The worker: converts the sources the batch sends until it sends no more.
+[[noreturn]] void RunWorker(int fd, const std::function<SourceOutcome(std::size_t)>& convert) {
     frameFd = fd;
-    LimitWorkerThreads(share);
     static const char log[] = {kLogChannel, 0};
     static const char out[] = {kOutChannel, 0};
     if (settings.logFile && !(settings.logFile = FrameStream(log)))
@@ -123,78 +166,60 @@ void SendSpill(const Spill& spill) {
         const std::string line = "Tabrix: " + text + "\n";
         Frame(kErrChannel, line.data(), line.size());
     });
-    const Spill spills[] = {SpillOf(STDOUT_FILENO, kOutChannel), SpillOf(STDERR_FILENO, kErrChannel)};
+    const Spill spills[] = {SpillOf(STDOUT_FILENO, kOutChannel),
+                            SpillOf(STDERR_FILENO, kErrChannel)};
 
-    SourceOutcome outcome;
-    try {
-        outcome = convert(index);
-    } catch (...) {
-        outcome.failed = true;
+    Job job;
+    while (ReadJob(fd, &job)) {
+        LimitWorkerThreads(job.share);
+        SourceOutcome outcome;
+        try {
+            outcome = convert(job.index);
+        } catch (...) {
+            outcome.failed = true;
+        }
+        std::fflush(nullptr);
+        for (const Spill& spill : spills)
+            SendSpill(spill);
+        const std::uint32_t values[2] = {outcome.failed ? 1u : 0u,
+                                         static_cast<std::uint32_t>(outcome.runs)};
+        Frame(kOutcomeChannel, reinterpret_cast<const char*>(values), sizeof values);
+        SendFrames();
     }
-    std::fflush(nullptr);
-    for (const Spill& spill : spills)
-        SendSpill(spill);
-    const std::uint32_t values[2] = {outcome.failed ? 1u : 0u, static_cast<std::uint32_t>(outcome.runs)};
-    Frame(kOutcomeChannel, reinterpret_cast<const char*>(values), sizeof values);
-    _exit(0);  // no exit handlers, no settings saved: the parent does what is left
+    _exit(0);  // no exit handlers, no settings saved: the batch does what is left
 }
 
-enum class State { kWaiting, kRunning, kEnded };
+// One complete frame at the start of `bytes`: its channel, its text and its whole size; 0
+// when the frame is not complete yet.
+std::size_t NextFrame(const std::string& bytes, std::size_t at, char* channel, std::string* text) {
+    if (bytes.size() - at < 5)
+        return 0;
+    const auto byte = [&](std::size_t k) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + k]));
+    };
+    const std::size_t size = byte(1) | byte(2) << 8 | byte(3) << 16 | byte(4) << 24;
+    if (bytes.size() - at - 5 < size)
+        return 0;
+    *channel = bytes[at];
+    text->assign(bytes, at + 5, size);
+    return 5 + size;
+}
 
-struct Slot {
-    State state = State::kWaiting;
-    pid_t pid = -1;
-    int fd = -1;
-    unsigned share = 0;
-    int status = 0;
-};
-
-// Gives out a child's text in order and takes its outcome. Returns false when the child ended
-// without one.
-bool Replay(int fd, SourceOutcome* outcome) {
-    struct stat status;
-    std::string frames;
-    if (fstat(fd, &status) == 0 && status.st_size > 0) {
-        frames.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t done = 0;
-        while (done < frames.size()) {
-            const ssize_t n = pread(fd, frames.data() + done, frames.size() - done,
-                                    static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        frames.resize(done);
-    }
-    bool ended = false;
+// Gives out a source's text: its log lines, console text and messages, in the order written.
+void Replay(const std::string& frames) {
     std::size_t at = 0;
-    while (at + 5 <= frames.size()) {
-        const char channel = frames[at];
-        const auto byte = [&](std::size_t k) {
-            return static_cast<std::size_t>(static_cast<unsigned char>(frames[at + k]));
-        };
-        const std::size_t size = byte(1) | byte(2) << 8 | byte(3) << 16 | byte(4) << 24;
-        if (frames.size() - at - 5 < size)
-            break;  // cut short: the child died while writing it
-        const std::string text = frames.substr(at + 5, size);
-        at += 5 + size;
+    char channel = 0;
+    std::string text;
+    while (const std::size_t size = NextFrame(frames, at, &channel, &text)) {
+        at += size;
         if (channel == kLogChannel) {
             WriteLog(text);
         } else if (channel == kOutChannel || channel == kErrChannel) {
             std::FILE* stream = channel == kOutChannel ? stdout : stderr;
             std::fwrite(text.data(), 1, text.size(), stream);
             std::fflush(stream);
-        } else if (channel == kOutcomeChannel && size == 2 * sizeof(std::uint32_t)) {
-            std::uint32_t values[2];
-            std::memcpy(values, text.data(), sizeof values);
-            outcome->failed = values[0] != 0;
-            outcome->runs = static_cast<int>(values[1]);
-            ended = true;
         }
     }
-    return ended;
 }
 
 std::string HowItEnded(int status) {
@@ -210,98 +235,196 @@ std::string HowItEnded(int status) {
     return "its conversion ended before it was done";
 }
 
+constexpr std::size_t kIdle = static_cast<std::size_t>(-1);
+
+struct Worker {
+    pid_t pid = -1;
+    int fd = -1;             // the batch's end of the connection
+    std::size_t job = kIdle;  // the source it converts
+    std::string pending;     // bytes of a frame not complete yet
+};
+
+struct SourceState {
+    std::string frames;  // the text, held until the sources before it are given out
+    bool done = false;
+    bool lost = false;
+    std::string why;
+    unsigned share = 0;
+};
+
 }  // namespace
 
 std::vector<SourceOutcome> ConvertSideBySide(
     std::size_t count, unsigned threads, const std::function<SourceOutcome(std::size_t)>& convert,
     const std::function<void(std::size_t, const std::string&)>& lost) {
     std::vector<SourceOutcome> outcomes(count);
-    std::vector<Slot> slots(count);
+    std::vector<SourceState> states(count);
     if (threads < 1)
         threads = 1;
     unsigned free = threads;
-    std::size_t next = 0;       // the next source to start
+    std::size_t next = 0;       // the next source to hand out
     std::size_t committed = 0;  // the sources whose text was given out
-    std::size_t running = 0;
+    std::vector<Worker> workers;
+
+    auto start = [&]() -> bool {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return false;
+        std::fflush(nullptr);  // nothing buffered may be written twice
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ends[0]);
+            for (const Worker& other : workers)
+                close(other.fd);
+            RunWorker(ends[1], convert);
+        }
+        close(ends[1]);
+        if (pid < 0) {
+            close(ends[0]);
+            return false;
+        }
+        workers.push_back({pid, ends[0], kIdle, {}});
+        return true;
+    };
+    const std::size_t wanted = std::min<std::size_t>(threads, count);
+    while (workers.size() < wanted && start()) {
+    }
 
     auto commit = [&] {
-        while (committed < count && slots[committed].state == State::kEnded) {
-            Slot& slot = slots[committed];
-            if (!Replay(slot.fd, &outcomes[committed])) {
+        while (committed < count && states[committed].done) {
+            SourceState& state = states[committed];
+            Replay(state.frames);
+            if (state.lost) {
                 outcomes[committed].failed = true;
-                lost(committed, HowItEnded(slot.status));
+                lost(committed, state.why);
             }
-            close(slot.fd);
+            state.frames = std::string();
             ++committed;
         }
     };
-    // Waits for one child to end; false when there is none left to wait for.
-    auto reap = [&] {
+    // Hands the next sources to idle workers; the indexes of workers found gone go to *gone.
+    auto handOut = [&](std::vector<std::size_t>* gone) {
+        for (std::size_t w = 0; w < workers.size(); ++w) {
+            Worker& worker = workers[w];
+            if (worker.job != kIdle || next >= count || free == 0)
+                continue;
+            const std::size_t left = count - next;
+            const unsigned share = left >= free ? 1u : static_cast<unsigned>(free / left);
+            const Job job{static_cast<std::uint32_t>(next), share};
+            if (send(worker.fd, &job, sizeof job, MSG_NOSIGNAL) !=
+                static_cast<ssize_t>(sizeof job)) {
+                gone->push_back(w);
+                continue;
+            }
+            states[next].share = share;
+            worker.job = next++;
+            free -= share;
+        }
+    };
+    // A worker's connection ended: its source, if any, is lost, and the worker is gone.
+    auto bury = [&](std::size_t w) {
+        Worker& worker = workers[w];
+        close(worker.fd);
         int status = 0;
-        const pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR)
-                return true;
-            // No child left although some are counted as running: they are lost.
-            for (Slot& slot : slots) {
-                if (slot.state == State::kRunning) {
-                    slot.state = State::kEnded;
-                    slot.status = 0;
-                    free += slot.share;
-                }
-            }
-            running = 0;
-            return false;
+        while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
         }
-        for (Slot& slot : slots) {
-            if (slot.state == State::kRunning && slot.pid == pid) {
-                slot.state = State::kEnded;
-                slot.status = status;
-                free += slot.share;
-                --running;
-                break;
-            }
+        if (worker.job != kIdle) {
+            SourceState& state = states[worker.job];
+            state.done = true;
+            state.lost = true;
+            state.why = HowItEnded(status);
+            free += state.share;
         }
-        return true;
+        workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(w));
+    };
+
+    // Buries the workers at `gone` (indexes in increasing order) and starts new ones while
+    // sources are left.
+    auto replace = [&](const std::vector<std::size_t>& gone) {
+        for (auto w = gone.rbegin(); w != gone.rend(); ++w)
+            bury(*w);
+        for (std::size_t k = 0; k < gone.size() && next < count; ++k)
+            start();
     };
 
     while (committed < count) {
-        while (next < count && free > 0) {
-            const std::size_t left = count - next;
-            const unsigned share = left >= free ? 1u : static_cast<unsigned>(free / left);
-            Slot& slot = slots[next];
-            slot.fd = memfd_create("tabrix-source", MFD_CLOEXEC);
-            pid_t pid = -1;
-            if (slot.fd >= 0) {
-                std::fflush(nullptr);  // nothing buffered may be written twice
-                pid = fork();
+        std::vector<std::size_t> gone;
+        handOut(&gone);
+        replace(gone);
+        std::vector<pollfd> waits;
+        std::vector<std::size_t> which;
+        for (std::size_t w = 0; w < workers.size(); ++w) {
+            if (workers[w].job != kIdle) {
+                waits.push_back({workers[w].fd, POLLIN, 0});
+                which.push_back(w);
             }
-            if (pid == 0)
-                RunChild(slot.fd, share, next, convert);
-            if (pid < 0) {
-                // No child: this source is converted here once every source before it is done.
-                if (slot.fd >= 0)
-                    close(slot.fd);
-                slot.fd = -1;
-                while (running > 0 && reap())
-                    commit();
-                commit();
-                outcomes[next] = convert(next);
-                slot.state = State::kEnded;
-                ++committed;
-                ++next;
+        }
+        if (waits.empty()) {
+            commit();
+            if (committed < count && workers.empty()) {
+                // No worker is left, nor can one be started: the rest is converted here, in
+                // order, now that every source before it is given out.
+                if (!start()) {
+                    for (; next < count; ++next, ++committed)
+                        outcomes[next] = convert(next);
+                }
+            }
+            continue;
+        }
+        if (poll(waits.data(), waits.size(), -1) < 0) {
+            if (errno == EINTR || errno == ENOMEM || errno == EAGAIN)
+                continue;
+            // The workers cannot be heard: their sources are lost, the rest is done here.
+            while (!workers.empty())
+                bury(workers.size() - 1);
+            continue;
+        }
+        std::vector<std::size_t> ended;
+        for (std::size_t k = 0; k < waits.size(); ++k) {
+            if (!waits[k].revents)
+                continue;
+            Worker& worker = workers[which[k]];
+            char buffer[65536];
+            const ssize_t n = read(worker.fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ended.push_back(which[k]);
                 continue;
             }
-            slot.pid = pid;
-            slot.share = share;
-            slot.state = State::kRunning;
-            free -= share;
-            ++running;
-            ++next;
+            worker.pending.append(buffer, static_cast<std::size_t>(n));
+            std::size_t at = 0;
+            char channel = 0;
+            std::string text;
+            while (worker.job != kIdle) {
+                const std::size_t size = NextFrame(worker.pending, at, &channel, &text);
+                if (size == 0)
+                    break;
+                SourceState& state = states[worker.job];
+                if (channel == kOutcomeChannel && text.size() == 2 * sizeof(std::uint32_t)) {
+                    std::uint32_t values[2];
+                    std::memcpy(values, text.data(), sizeof values);
+                    outcomes[worker.job].failed = values[0] != 0;
+                    outcomes[worker.job].runs = static_cast<int>(values[1]);
+                    state.done = true;
+                    free += state.share;
+                    worker.job = kIdle;
+                    at += size;
+                    break;  // the worker sends no more before its next source
+                }
+                state.frames.append(worker.pending, at, size);
+                at += size;
+            }
+            worker.pending.erase(0, at);
         }
-        if (running > 0)
-            reap();
+        replace(ended);
         commit();
+    }
+    for (Worker& worker : workers)
+        close(worker.fd);  // the workers read the end and leave
+    for (Worker& worker : workers) {
+        while (waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
     }
     return outcomes;
 }

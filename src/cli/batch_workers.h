@@ -16,17 +16,19 @@ struct SourceOutcome {
     int runs = 0;         // sheets handed to the conversion run
 };
 
-// Converts the sources 0 .. count-1 with convert(i), each in a child process, started in
-// order. At most `threads` threads work at once: a child gets a share of them (its
+// Converts the sources 0 .. count-1 with convert(i) in worker processes forked from this one
+// (up to `threads` of them, each converting one source after another), handed out in order.
+// At most `threads` threads work at once: a source gets a share of them (its worker's
 // WorkerThreadCount()), at least one, more when fewer sources are left than threads are free,
-// and the shares in flight never add up to more than `threads`. What a child writes to the
+// and the shares in flight never add up to more than `threads`. What a worker writes to the
 // log, the console and standard error is held back and given out in the order of the sources,
 // each source's text whole, so that it reads as a run one source after the other.
 //
-// A child that ends without its outcome (killed, crashed) counts as failed and is told by
-// lost(i, why) after the text it wrote. When a child cannot be started, the source is
-// converted in this process in its turn, once the sources before it are done.
-// REQUIRES: the calling process runs no other thread.
+// A worker that ends before its source's outcome (killed, crashed) fails that source, which
+// is told by lost(i, why) after the text it wrote; a new worker takes the rest. When no worker
+// can be started, the sources left are converted in this process, in order.
+// REQUIRES: the calling process runs no other thread; convert(i) leaves no lasting change
+// that another source's conversion would see (the worker's state goes on to its next source).
 std::vector<SourceOutcome> ConvertSideBySide(
     std::size_t count, unsigned threads, const std::function<SourceOutcome(std::size_t)>& convert,
     const std::function<void(std::size_t, const std::string&)>& lost);
