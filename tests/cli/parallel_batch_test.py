@@ -10,14 +10,18 @@ parallel_batch_test.py TBRX [COUNT]
    the same bytes. A batch into one file also keeps the order of its sources.
 2. A tree of COUNT (200) small workbooks converts with /recurse, and its log accounts for every
    workbook and every sheet with the right record count.
+3. A worker process killed in the middle of a batch fails its workbook, which the log names;
+   the batch goes on with the others and ends with status 3.
 """
 
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "bench", "batch"))
@@ -198,10 +202,61 @@ def check_scale(scratch):
     return problems[:20]
 
 
+def children(pid):
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(p) for p in f.read().split()]
+    except OSError:
+        return []
+
+
+def check_lost_worker(scratch):
+    work = os.path.join(scratch, "lost")
+    os.makedirs(work)
+    manifest = make_tree.make_tree(os.path.join(work, "tree"), COUNT, seed=5)
+    state = os.path.join(scratch, "state")
+    for attempt in range(5):
+        shutil.rmtree(os.path.join(work, "mirror"), ignore_errors=True)
+        shutil.rmtree(state, ignore_errors=True)
+        env = dict(os.environ, TABRIX_THREADS="4", LC_ALL="C.UTF-8",
+                   XDG_CONFIG_HOME=os.path.join(state, "config"),
+                   XDG_STATE_HOME=os.path.join(state, "state"))
+        batch = subprocess.Popen([TBRX, "tree/*.xls", "mirror", "/TOcsv", "/recurse", "/utf8",
+                                  "/LOG:run.log", "/nostamp"], cwd=work, env=env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 60
+        workers = []
+        while not workers and batch.poll() is None and time.monotonic() < deadline:
+            workers = children(batch.pid)
+        time.sleep(0.05 * attempt)
+        if workers:
+            try:
+                os.kill(workers[0], signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        status = batch.wait(timeout=900)
+        with open(os.path.join(work, "run.log"), encoding="utf-8", newline="") as f:
+            log = f.read()
+        lost = re.findall(r"^ ?(tree/\S+): its conversion was ended by signal 9", log, re.M)
+        if status == 0 and not lost:
+            continue  # the kill came between two workbooks: nothing was lost; try again
+        problems = []
+        if status != 3 or len(lost) != 1:
+            problems.append("lost worker: status %d, lost %s" % (status, lost))
+        converted = set(re.findall(r" source file: tree/(\S+)\r\n", log))
+        for relative, _ in manifest:
+            if relative not in converted and "tree/" + relative not in lost:
+                problems.append("lost worker: the log does not account for %s" % relative)
+        print("a worker killed: %s lost, %d workbooks logged, status %d"
+              % (lost, len(converted), status))
+        return problems[:10]
+    return ["lost worker: no kill hit a workbook in 5 tries"]
+
+
 def main():
     scratch = tempfile.mkdtemp(prefix="tabrix-parallel-")
     try:
-        problems = check_shapes(scratch) + check_scale(scratch)
+        problems = check_shapes(scratch) + check_scale(scratch) + check_lost_worker(scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     for problem in problems:
