@@ -27,7 +27,8 @@ namespace {
 // (little-endian), the bytes. The outcome frame ends a source's text.
 constexpr char kLogChannel = 'L';
 constexpr char kOutChannel = 'O';
-constexpr char kErrChannel = 'E';
+constexpr char kErrChannel = 'E';      // bytes for standard error
+constexpr char kMessageChannel = 'M';  // the text of a message (ShowMessage)
 constexpr char kOutcomeChannel = 'R';
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -164,10 +165,8 @@ bool ReadJob(int fd, Job* job) {
         _exit(kNoFrames);
     if (settings.consoleOutput && !(settings.consoleOutput = FrameStream(out)))
         _exit(kNoFrames);
-    SetMessageHandler([](const std::string& text) {
-        const std::string line = "Tabrix: " + text + "\n";
-        Frame(kErrChannel, line.data(), line.size());
-    });
+    SetMessageHandler(
+        [](const std::string& text) { Frame(kMessageChannel, text.data(), text.size()); });
     const Spill spills[] = {SpillOf(STDOUT_FILENO, kOutChannel),
                             SpillOf(STDERR_FILENO, kErrChannel)};
 
@@ -207,7 +206,8 @@ std::size_t NextFrame(const std::string& bytes, std::size_t at, char* channel, s
     return 5 + size;
 }
 
-// Gives out a source's text: its log lines, console text and messages, in the order written.
+// Gives out a source's text: its log lines, console text and messages, in the order written,
+// each the way this process gives out its own.
 void Replay(const std::string& frames) {
     std::size_t at = 0;
     char channel = 0;
@@ -216,6 +216,8 @@ void Replay(const std::string& frames) {
         at += size;
         if (channel == kLogChannel) {
             WriteLog(text);
+        } else if (channel == kMessageChannel) {
+            ShowMessage(text);
         } else if (channel == kOutChannel || channel == kErrChannel) {
             std::FILE* stream = channel == kOutChannel ? stdout : stderr;
             std::fwrite(text.data(), 1, text.size(), stream);

@@ -492,8 +492,14 @@ std::string OrderHazardOf(const Batch& b, const std::vector<std::string>& source
     return OrderHazard(shape, planned);
 }
 
-// The sources side by side, each with its own copy of the settings; the log, the console and
-// the messages come out as one after the other.
+// The sources side by side, each worker process with its own copy of the settings; the log,
+// the console and the messages come out as one after the other. What a run leaves in the
+// settings for the runs after it gives each source the same result whichever sources its
+// worker converted before: the engine format is put back after every run; a "tab" or
+// "space" delimiter, the comma after SQL and the OEM flag follow from the options and the
+// format alone, the same for every run of the batch, and settle the same way in each; the
+// first selected position as sort column only counts when sorting, and sorting batches run in
+// order. The outcomes are summed here in the order of the sources.
 void ConvertInParallel(Batch& b, const std::vector<std::string>& sources, unsigned threads) {
     const std::vector<SourceOutcome> outcomes = ConvertSideBySide(
         sources.size(), threads,
