@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Times a batch over a tree of small workbooks: one at a time against side by side.
 
-bench_tree.py TBRX [COUNT [RUNS]]     (defaults: 1000 workbooks, 3 runs; medians are printed)
+bench_tree.py [--json] TBRX [COUNT [RUNS]]   (defaults: 1000 workbooks, 3 runs)
 
 The tree comes from make_tree.py (COUNT workbooks of 1 to 4 sheets of 50 to 500 rows) and is
 kept in $TMPDIR/tabrix-bench-batch/tree-COUNT for the next call. Every run converts it with
@@ -9,9 +9,11 @@ kept in $TMPDIR/tabrix-bench-batch/tree-COUNT for the next call. Every run conve
 into a fresh folder, on every CPU the process may use and with taskset -c 0,1, each once with
 TABRIX_THREADS=1 (one workbook at a time) and once without (side by side). Each run's log
 must account for every workbook. Prints a Markdown table: median wall time, CPU time, the
-largest process's peak memory, and the speed-up over one at a time on the same CPUs.
+largest process's peak memory, and the speed-up over one at a time on the same CPUs; with
+--json one JSON object instead, for a suite that gathers the figures of many benchmarks.
 """
 
+import json
 import os
 import re
 import shutil
@@ -34,7 +36,8 @@ def prepare(count):
         shutil.rmtree(tree, ignore_errors=True)
         started = time.perf_counter()
         make_tree.make_tree(tree, count)
-        print("made %d workbooks in %.1f s" % (count, time.perf_counter() - started))
+        print("made %d workbooks in %.1f s" % (count, time.perf_counter() - started),
+              file=sys.stderr)
     return scratch, tree
 
 
@@ -65,11 +68,14 @@ def run_once(tbrx, scratch, tree, threads, cpus, count):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit("usage: bench_tree.py TBRX [COUNT [RUNS]]")
-    tbrx = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    arguments = sys.argv[1:]
+    as_json = "--json" in arguments
+    arguments = [a for a in arguments if a != "--json"]
+    if not arguments:
+        sys.exit("usage: bench_tree.py [--json] TBRX [COUNT [RUNS]]")
+    tbrx = os.path.abspath(arguments[0])
+    count = int(arguments[1]) if len(arguments) > 1 else 1000
+    runs = int(arguments[2]) if len(arguments) > 2 else 3
     scratch, tree = prepare(count)
     cores = len(os.sched_getaffinity(0))
     rows = []
@@ -83,8 +89,15 @@ def main():
             base = base or wall
             rows.append((label, how, wall, cpu, peak, base / wall))
     shutil.rmtree(os.path.join(scratch, "work"), ignore_errors=True)
-    print("%d workbooks, /recurse into CSV, median of %d runs\n" % (count, runs))
-    print("| CPUs | workbooks | wall s | CPU s | largest process MB | speed-up |")
+    if as_json:
+        print(json.dumps({"workbooks": count, "runs": runs, "load": os.getloadavg()[0],
+                          "rows": [{"cpus": label, "workbooks_at_once": how, "wall_s": wall,
+                                    "cpu_s": cpu, "peak_mib": peak, "speedup": ratio}
+                                   for label, how, wall, cpu, peak, ratio in rows]}))
+        return
+    print("%d workbooks, /recurse into CSV, median of %d runs, load average %.1f\n"
+          % (count, runs, os.getloadavg()[0]))
+    print("| CPUs | workbooks | wall s | CPU s | largest process MiB | speed-up |")
     print("|---|---|---:|---:|---:|---:|")
     for label, how, wall, cpu, peak, ratio in rows:
         print("| %s | %s | %.2f | %.2f | %.0f | %.1fx |" % (label, how, wall, cpu, peak, ratio))
