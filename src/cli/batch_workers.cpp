@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "contract/run_log.h"
 #include "foundation/conversion_settings.h"
@@ -135,10 +137,9 @@ void SendSpill(const Spill& spill) {
     }
 }
 
-// A job as the batch sends it to a worker: the source's index and its share of the threads.
+// A job as the batch sends it to a worker: the source's index.
 struct Job {
     std::uint32_t index = 0;
-    std::uint32_t share = 0;
 };
 
 bool ReadJob(int fd, Job* job) {
@@ -156,9 +157,12 @@ bool ReadJob(int fd, Job* job) {
     return true;
 }
 
-// The worker: converts the sources the batch sends until it sends no more.
-[[noreturn]] void RunWorker(int fd, const std::function<SourceOutcome(std::size_t)>& convert) {
+// The worker: converts the sources the batch sends until it sends no more, each with the
+// share of the threads the batch keeps in `share` (shared with it).
+[[noreturn]] void RunWorker(int fd, const std::atomic<unsigned>* share,
+                            const std::function<SourceOutcome(std::size_t)>& convert) {
     frameFd = fd;
+    FollowWorkerThreadLimit(share);
     static const char log[] = {kLogChannel, 0};
     static const char out[] = {kOutChannel, 0};
     if (settings.logFile && !(settings.logFile = FrameStream(log)))
@@ -172,7 +176,6 @@ bool ReadJob(int fd, Job* job) {
 
     Job job;
     while (ReadJob(fd, &job)) {
-        LimitWorkerThreads(job.share);
         SourceOutcome outcome;
         try {
             outcome = convert(job.index);
@@ -243,9 +246,39 @@ constexpr std::size_t kIdle = static_cast<std::size_t>(-1);
 
 struct Worker {
     pid_t pid = -1;
-    int fd = -1;             // the batch's end of the connection
+    int fd = -1;              // the batch's end of the connection
+    std::size_t slot = 0;     // its share's place in the shared memory
     std::size_t job = kIdle;  // the source it converts
-    std::string pending;     // bytes of a frame not complete yet
+    std::string pending;      // bytes of a frame not complete yet
+};
+
+// The workers' shares of the threads, in memory shared with them: the batch writes, each
+// worker reads its own.
+class SharedShares {
+  public:
+    explicit SharedShares(std::size_t count) : count_(count) {
+        void* memory = mmap(nullptr, Bytes(), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                            -1, 0);
+        if (memory != MAP_FAILED) {
+            shares_ = static_cast<std::atomic<unsigned>*>(memory);
+            for (std::size_t i = 0; i < count_; ++i)
+                new (&shares_[i]) std::atomic<unsigned>(1);
+        }
+    }
+    ~SharedShares() {
+        if (shares_)
+            munmap(shares_, Bytes());
+    }
+    SharedShares(const SharedShares&) = delete;
+    SharedShares& operator=(const SharedShares&) = delete;
+
+    bool Usable() const { return shares_ != nullptr; }
+    std::atomic<unsigned>* At(std::size_t slot) const { return &shares_[slot]; }
+
+  private:
+    std::size_t Bytes() const { return count_ * sizeof(std::atomic<unsigned>); }
+    std::size_t count_;
+    std::atomic<unsigned>* shares_ = nullptr;
 };
 
 struct SourceState {
@@ -269,8 +302,15 @@ std::vector<SourceOutcome> ConvertSideBySide(
     std::size_t next = 0;       // the next source to hand out
     std::size_t committed = 0;  // the sources whose text was given out
     std::vector<Worker> workers;
+    const std::size_t wanted = std::min<std::size_t>(threads, count);
+    const SharedShares shares(wanted);
+    std::vector<bool> slotTaken(wanted, false);
 
     auto start = [&]() -> bool {
+        const auto slot = std::find(slotTaken.begin(), slotTaken.end(), false);
+        if (!shares.Usable() || slot == slotTaken.end())
+            return false;
+        const std::size_t slotIndex = static_cast<std::size_t>(slot - slotTaken.begin());
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
             return false;
@@ -284,17 +324,17 @@ std::vector<SourceOutcome> ConvertSideBySide(
             close(ends[0]);
             for (const Worker& other : workers)
                 close(other.fd);
-            RunWorker(ends[1], convert);
+            RunWorker(ends[1], shares.At(slotIndex), convert);
         }
         close(ends[1]);
         if (pid < 0) {
             close(ends[0]);
             return false;
         }
-        workers.push_back({pid, ends[0], kIdle, {}});
+        *slot = true;
+        workers.push_back({pid, ends[0], slotIndex, kIdle, {}});
         return true;
     };
-    const std::size_t wanted = std::min<std::size_t>(threads, count);
     while (workers.size() < wanted && start()) {
     }
 
@@ -318,7 +358,8 @@ std::vector<SourceOutcome> ConvertSideBySide(
                 continue;
             const std::size_t left = count - next;
             const unsigned share = left >= free ? 1u : static_cast<unsigned>(free / left);
-            const Job job{static_cast<std::uint32_t>(next), share};
+            shares.At(worker.slot)->store(share, std::memory_order_relaxed);
+            const Job job{static_cast<std::uint32_t>(next)};
             if (send(worker.fd, &job, sizeof job, MSG_NOSIGNAL) !=
                 static_cast<ssize_t>(sizeof job)) {
                 gone->push_back(w);
@@ -327,6 +368,21 @@ std::vector<SourceOutcome> ConvertSideBySide(
             states[next].share = share;
             worker.job = next++;
             free -= share;
+        }
+        // Every source has started: threads set free go to the sources still converting,
+        // for the parts of their runs still to come.
+        std::size_t busy = 0;
+        for (const Worker& worker : workers)
+            busy += worker.job != kIdle ? 1 : 0;
+        if (next < count || busy == 0 || free < busy)
+            return;
+        const unsigned more = static_cast<unsigned>(free / busy);
+        for (const Worker& worker : workers) {
+            if (worker.job == kIdle)
+                continue;
+            states[worker.job].share += more;
+            shares.At(worker.slot)->store(states[worker.job].share, std::memory_order_relaxed);
+            free -= more;
         }
     };
     // A worker's connection ended: its source, if any, is lost, and the worker is gone.
@@ -343,6 +399,7 @@ std::vector<SourceOutcome> ConvertSideBySide(
             state.why = HowItEnded(status);
             free += state.share;
         }
+        slotTaken[worker.slot] = false;
         workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(w));
     };
 

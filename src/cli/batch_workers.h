@@ -19,8 +19,9 @@ struct SourceOutcome {
 // Converts the sources 0 .. count-1 with convert(i) in worker processes forked from this one
 // (up to `threads` of them, each converting one source after another), handed out in order.
 // At most `threads` threads work at once: a source gets a share of them (its worker's
-// WorkerThreadCount()), at least one, more when fewer sources are left than threads are free,
-// and the shares in flight never add up to more than `threads`. What a worker writes to the
+// WorkerThreadCount()), at least one, more when fewer sources are left than threads are free;
+// once every source has started, the threads that sources set free as they end go to those
+// still converting. The shares in flight never add up to more than `threads`. What a worker writes to the
 // log, the console and standard error is held back and given out in the order of the sources,
 // each source's text whole, so that it reads as a run one source after the other.
 //

@@ -68,8 +68,8 @@ unsigned ParseThreadCount(const char* value, unsigned fallback, std::string* war
 
 namespace {
 
-// LimitWorkerThreads' bound.
-std::atomic<unsigned> threadLimit{kMaxWorkerThreads};
+// FollowWorkerThreadLimit's bound, when one was given.
+std::atomic<const std::atomic<unsigned>*> followedLimit{nullptr};
 
 }  // namespace
 
@@ -83,12 +83,15 @@ unsigned WorkerThreadCount() {
         }
         return n;
     }();
-    const unsigned limit = threadLimit.load(std::memory_order_relaxed);
+    const std::atomic<unsigned>* followed = followedLimit.load(std::memory_order_acquire);
+    if (!followed)
+        return count;
+    const unsigned limit = Bounded(followed->load(std::memory_order_relaxed));
     return count < limit ? count : limit;
 }
 
-void LimitWorkerThreads(unsigned count) {
-    threadLimit.store(Bounded(count), std::memory_order_relaxed);
+void FollowWorkerThreadLimit(const std::atomic<unsigned>* limit) {
+    followedLimit.store(limit, std::memory_order_release);
 }
 
 }  // namespace tabrix
