@@ -79,6 +79,8 @@ SHAPES = [
     ("list into DBF", ["/LIST:list.txt", "out", "/TOdbf", "/LOG:run.log", "/nostamp"], 3),
     ("sources removed", ["tree/*.xls", "mirror", "/TOjson", "/recurse", "/rmsrc",
                          "/LOG:run.log", "/nostamp"], 3),
+    ("books, sheets into one", ["tree/g00/s00/*.xls", "out", "/TOxls", "/LOG:run.log",
+                                "/nostamp"], 0),
     ("HTML pages", ["tree/g00/s01/*.xls", "out", "/TOhtm", "/MAXPERPAGE=100", "/LOG:run.log",
                     "/nostamp"], 0),
     ("names that meet", ["clash/*.xls", "out", "/TOcsv", "/LOG:run.log", "/nostamp"], 0),
