@@ -23,10 +23,6 @@ struct Name {
     bool stem = false;
 };
 
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -67,7 +63,7 @@ std::string OrderHazard(const BatchShape& shape, const std::vector<PlannedSource
     }
     auto isWritten = [&written](const std::string& text) {
         return std::any_of(written.begin(), written.end(),
-                           [&text](const std::string& end) { return EndsWith(text, end); });
+                           [&text](const std::string& end) { return text.ends_with(end); });
     };
 
     std::string root = NormalisedPath(shape.outputFolder.empty() ? "." : shape.outputFolder);
@@ -79,7 +75,7 @@ std::string OrderHazard(const BatchShape& shape, const std::vector<PlannedSource
         const int owner = static_cast<int>(i);
         const std::string output = NormalisedPath(sources[i].output);
         std::string stem = output;
-        if (EndsWith(stem, shape.extension))
+        if (stem.ends_with(shape.extension))
             stem.resize(stem.size() - shape.extension.size());
         names.push_back({stem, owner, true});
         names.push_back({NormalisedPath(sources[i].path), owner, false});
