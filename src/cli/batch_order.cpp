@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cli/written_outputs.h"
+#include "foundation/text_functions.h"
 
 namespace tabrix {
 
@@ -78,6 +79,13 @@ std::string OrderHazard(const BatchShape& shape, const std::vector<PlannedSource
         if (stem.ends_with(shape.extension))
             stem.resize(stem.size() - shape.extension.size());
         names.push_back({stem, owner, true});
+        if (shape.pagesHtml) {
+            // Pages are named after the file name up to its first ".htm", in any case.
+            const std::size_t nameStart = output.rfind('/') + 1;
+            const std::size_t htm = FindNoCase(std::string_view(output).substr(nameStart), ".htm");
+            if (htm != kNotFound && nameStart + htm < stem.size())
+                names.push_back({output.substr(0, nameStart + htm), owner, true});
+        }
         names.push_back({NormalisedPath(sources[i].path), owner, false});
         for (fs::path folder = fs::path(output).parent_path();
              folder.string().starts_with(root) && folder.string().size() > root.size();

@@ -65,6 +65,9 @@ const OrderCase kCases[] = {
     // HTML pages are named output + number: book1's page 2 is book12.htm.
     {"HTML pages meet a name", With(Folder(".htm"), &BatchShape::pagesHtml),
      {{"in/book1.xlsx", "out/book1.htm"}, {"in/book12.xlsx", "out/book12.htm"}}, false},
+    // A page of x.htm.htm is x2.htm, the output of x2.xlsx.
+    {"HTML pages of a name holding .htm", With(Folder(".htm"), &BatchShape::pagesHtml),
+     {{"in/x.htm.xlsx", "out/x.htm.htm"}, {"in/x2.xlsx", "out/x2.htm"}}, false},
     // A walk of in/ into in/out/ finds an earlier output, in/out/a.xls, which a.xlsx rewrites.
     {"an output is another source", Folder(".xls"),
      {{"in/a.xlsx", "in/out/a.xls"}, {"in/out/a.xls", "in/out/out/a.xls"}}, false},
