@@ -6,8 +6,8 @@ parallel_batch_test.py TBRX [COUNT]
 1. For each batch shape of a table, the same line runs twice over fresh copies of one tree of
    varied workbooks (failing ones, names that meet, sheets without rows, unknown column names):
    with TABRIX_THREADS=1 and with TABRIX_THREADS=8. The exit status, standard output, standard
-   error and every file left in the folder (log, outputs, the sources that /rmsrc kept) must be
-   the same bytes. A batch into one file also keeps the order of its sources.
+   error, the saved settings and every file left in the folder (log, outputs, the sources that
+   /rmsrc kept) must be the same bytes. A batch into one file also keeps the order of its sources.
 2. A tree of COUNT (200) small workbooks converts with /recurse, and its log accounts for every
    workbook and every sheet with the right record count.
 3. A worker process killed in the middle of a batch fails its workbook, which the log names;
@@ -110,7 +110,7 @@ def run(work, arguments, threads, state):
     done = subprocess.run([TBRX] + arguments, cwd=work, env=env, capture_output=True,
                           timeout=900)
     return {"status": done.returncode, "stdout": done.stdout, "stderr": done.stderr,
-            "files": snapshot(work)}
+            "files": snapshot(work), "settings": snapshot(os.path.join(state, "config"))}
 
 
 def first_difference(a, b):
@@ -128,6 +128,8 @@ def compare(name, one, many):
             problems.append("%s differs: %s" % (key, first_difference(one[key], many[key])
                                                  if key != "status" else
                                                  "%d against %d" % (one[key], many[key])))
+    if one["settings"] != many["settings"]:
+        problems.append("the saved settings differ")
     files_one, files_many = one["files"], many["files"]
     for path in sorted(set(files_one) | set(files_many)):
         if path not in files_many:
