@@ -49,7 +49,7 @@ std::string OrderHazard(const BatchShape& shape, const std::vector<PlannedSource
         return "every source goes into one file";
     if (shape.sortsRows)
         return "a sheet without the /SORTBY: column ends sorting for the sources after it";
-    if (shape.template_)
+    if (shape.readsTemplate)
         return "the template is read again before every sheet";
     if (shape.endsAtUnopenable)
         return "a source that cannot be opened ends the batch";

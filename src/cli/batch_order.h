@@ -12,14 +12,14 @@ namespace tabrix {
 
 // What a batch does beyond its sources and their outputs.
 struct BatchShape {
-    bool appendOutput = false;       // every source into one file
-    bool sortsRows = false;          // /SORTBY: (a sheet without the column ends sorting for the
-                                     // workbooks after it)
-    bool template_ = false;          // /template: (read again before every sheet)
-    bool endsAtUnopenable = false;   // a workbook that cannot be opened ends the process
-    bool pagesHtml = false;          // HTML pages: page files are named stem + number
-    std::string extension;           // of every output, with its dot (".csv")
-    std::string outputFolder;        // where the outputs go (a walk makes folders below it)
+    bool appendOutput = false;      // every source into one file
+    bool sortsRows = false;         // /SORTBY: (a sheet without the column ends sorting for the
+                                    // workbooks after it)
+    bool readsTemplate = false;     // /template: (read again before every sheet)
+    bool endsAtUnopenable = false;  // a workbook that cannot be opened ends the process
+    bool pagesHtml = false;         // HTML pages: page files are named stem + number
+    std::string extension;          // of every output, with its dot (".csv")
+    std::string outputFolder;       // where the outputs go (a walk makes folders below it)
 };
 
 // One source of the batch and the file output its runs start from (before the sheet-name

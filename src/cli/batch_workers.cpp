@@ -71,10 +71,9 @@ void Frame(char channel, const char* data, std::size_t size) {
     std::string& buffer = FrameBuffer();
     do {
         const std::size_t part = size < kMost ? size : kMost;
-        const char head[5] = {channel, static_cast<char>(part & 0xFF),
-                              static_cast<char>((part >> 8) & 0xFF),
-                              static_cast<char>((part >> 16) & 0xFF),
-                              static_cast<char>(part >> 24)};
+        const char head[5] = {
+            channel, static_cast<char>(part & 0xFF), static_cast<char>((part >> 8) & 0xFF),
+            static_cast<char>((part >> 16) & 0xFF), static_cast<char>(part >> 24)};
         buffer.append(head, sizeof head);
         buffer.append(data, part);
         if (buffer.size() >= kSendAt)
@@ -257,8 +256,8 @@ struct Worker {
 class SharedShares {
   public:
     explicit SharedShares(std::size_t count) : count_(count) {
-        void* memory = mmap(nullptr, Bytes(), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                            -1, 0);
+        void* memory =
+            mmap(nullptr, Bytes(), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (memory != MAP_FAILED) {
             shares_ = static_cast<std::atomic<unsigned>*>(memory);
             for (std::size_t i = 0; i < count_; ++i)

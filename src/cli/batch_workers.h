@@ -21,9 +21,10 @@ struct SourceOutcome {
 // At most `threads` threads work at once: a source gets a share of them (its worker's
 // WorkerThreadCount()), at least one, more when fewer sources are left than threads are free;
 // once every source has started, the threads that sources set free as they end go to those
-// still converting. The shares in flight never add up to more than `threads`. What a worker writes to the
-// log, the console and standard error is held back and given out in the order of the sources,
-// each source's text whole, so that it reads as a run one source after the other.
+// still converting. The shares in flight never add up to more than `threads`.
+// What a worker writes to the log, the console and standard error is held back and given out
+// in the order of the sources, each source's text whole, so that it reads as a run one source
+// after the other.
 //
 // A worker that ends before its source's outcome (killed, crashed) fails that source, which
 // is told by lost(i, why) after the text it wrote; a new worker takes the rest. When no worker

@@ -480,7 +480,7 @@ std::string OrderHazardOf(const Batch& b, const std::vector<std::string>& source
     BatchShape shape;
     shape.appendOutput = settings.appendOutput != 0;
     shape.sortsRows = settings.sortEnabled != 0;
-    shape.template_ = b.parameters.templatePath.has_value();
+    shape.readsTemplate = b.parameters.templatePath.has_value();
     shape.endsAtUnopenable = !b.wildcard && !settings.logFile;
     shape.pagesHtml = settings.htmlPaging != 0;
     shape.extension = b.extension;
