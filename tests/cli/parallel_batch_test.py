@@ -50,6 +50,10 @@ def varied_tree(work):
     # A sheet without rows gives no file and says so.
     make_tree.write_xlsx(os.path.join(odd, "blank.xlsx"), [("Data", rows), ("Nothing", [])])
     make_tree.write_xls(os.path.join(odd, "older.xls"), [("Only", rows[:40])])
+    # A header cell left empty: with /SRCHDR its column is left out, for that sheet only.
+    make_tree.write_xlsx(os.path.join(odd, "gap.xlsx"),
+                         [("Gap", [["id", None, "amount"]] + [[i, "t%d" % i, i / 4]
+                                                              for i in range(30)])])
 
     # Names that meet across workbooks: rep.xls and rep.xlsx, x.xlsx's sheet "1" and x_1.xlsx.
     clash = os.path.join(work, "clash")
@@ -81,6 +85,8 @@ SHAPES = [
                          "/LOG:run.log", "/nostamp"], 3),
     ("books, sheets into one", ["tree/g00/s00/*.xls", "out", "/TOxls", "/LOG:run.log",
                                 "/nostamp"], 0),
+    ("header rows, HTML", ["tree/*.xls", "mirror", "/TOhtm", "/recurse", "/SRCHDR",
+                           "/LOG:run.log", "/nostamp"], 3),
     ("HTML pages", ["tree/g00/s01/*.xls", "out", "/TOhtm", "/MAXPERPAGE=100", "/LOG:run.log",
                     "/nostamp"], 0),
     ("names that meet", ["clash/*.xls", "out", "/TOcsv", "/LOG:run.log", "/nostamp"], 0),
