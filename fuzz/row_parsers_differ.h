@@ -39,6 +39,9 @@ inline std::string Dump(const Sheet& sheet) {
             seen += '\n';
         }
     }
+    // Which cells were odd must not depend on the parser either.
+    for (const std::string& warning : sheet.Warnings())
+        seen += warning + '\n';
     return seen;
 }
 

@@ -10,6 +10,8 @@
 #include <new>
 
 #include "cli/batch_log.h"
+#include "cli/batch_order.h"
+#include "cli/batch_workers.h"
 #include "cli/command_arguments.h"
 #include "cli/exit_status.h"
 #include "cli/file_search.h"
@@ -26,6 +28,7 @@
 #include "foundation/output_format.h"
 #include "foundation/text_functions.h"
 #include "platform/messages.h"
+#include "platform/worker_threads.h"
 #include "selection/column_list.h"
 #include "selection/filter_rows.h"
 #include "selection/template_file.h"
@@ -63,6 +66,18 @@ void Tell(const std::string& text, const char* lineEnd = "\r\n") {
         WriteLog(text + lineEnd);
     else
         ShowMessage(text);
+}
+
+// What the reader found odd in single cells of a sheet it read anyway: each line on standard
+// error, and in the log when one is open. The conversion goes on.
+void ReportCellWarnings(const std::string& path, const Sheet* sheet) {
+    if (!sheet)
+        return;
+    for (const std::string& line : sheet->Warnings()) {
+        const std::string text = path + ": " + line;
+        ShowMessage(text);
+        WriteLog(text + "\r\n");
+    }
 }
 
 // A file the line names cannot be read: the messages were shown; the log gets them too.
@@ -340,20 +355,29 @@ std::string OutputPathOfRun(const Batch& b, const std::string& wanted, bool tell
     return path;
 }
 
+// Whether each source has an output of its own (in a folder or a mirrored tree).
+bool OutputPerSource(const Batch& b) {
+    return !settings.appendOutput && (b.wildcard || !settings.sourceFileList.Empty());
+}
+
+// The output a source's runs start from (before the sheet-name suffix).
+std::string FileOutputOf(const Batch& b, const std::string& path) {
+    if (!OutputPerSource(b))
+        return settings.outputPath;
+    if (b.walked)
+        return MirroredOutput(path, b.walkedFolder, b.outputFolder, b.extension);
+    return OutputInFolder(b.outputFolder, path, b.extension);
+}
+
 // Converts one source workbook. Returns 0, or kExitSourceFailed when the batch must end at once.
 int ConvertSource(Batch& b, const std::string& path) {
     SourceTable* table = CreateSourceTable(b.parameters.sourceHeader ? 1 : 0);
     settings.sourceTables.Append(table);
     table->path = path;
 
-    if (!settings.appendOutput && (b.wildcard || !settings.sourceFileList.Empty())) {
-        if (b.walked) {
-            settings.outputPath = MirroredOutput(path, b.walkedFolder, b.outputFolder, b.extension);
-            CreateFolders(settings.outputPath);
-        } else {
-            settings.outputPath = OutputInFolder(b.outputFolder, path, b.extension);
-        }
-    }
+    settings.outputPath = FileOutputOf(b, path);
+    if (b.walked && OutputPerSource(b))
+        CreateFolders(settings.outputPath);
     if (settings.logFile)
         WriteLog(NowStamp() + " source file: " + path + "\r\nout file:" + settings.outputPath +
                  "\r\n");
@@ -402,6 +426,7 @@ int ConvertSource(Batch& b, const std::string& path) {
             allWritten = false;
             continue;
         }
+        ReportCellWarnings(path, table->openBook->sheet);
         if (suffix)
             settings.outputPath = WithSheetSuffix(fileOutput, sheetName);
         PrepareSheet(b, *table, sheetName);
@@ -448,25 +473,76 @@ int ConvertSource(Batch& b, const std::string& path) {
     return 0;
 }
 
+// ConvertSource, where running out of memory is this workbook's failure: its files were
+// abandoned on the way out, and the batch goes on with the next one.
+int ConvertSourceWithin(Batch& b, const std::string& source) {
+    try {
+        return ConvertSource(b, source);
+    } catch (const std::bad_alloc&) {
+        if (SourceTable* table = CurrentSourceTable())
+            ReleaseSourceBook(table);
+        settings.outputFormat = b.savedFormat;
+        Tell(source + ": there is not enough memory to convert this workbook");
+        b.failed = true;
+        return 0;
+    }
+}
+
+// Why this batch converts its sources one after the other (empty: it need not).
+std::string OrderHazardOf(const Batch& b, const std::vector<std::string>& sources) {
+    BatchShape shape;
+    shape.appendOutput = settings.appendOutput != 0;
+    shape.sortsRows = settings.sortEnabled != 0;
+    shape.readsTemplate = b.parameters.templatePath.has_value();
+    shape.endsAtUnopenable = !b.wildcard && !settings.logFile;
+    shape.pagesHtml = settings.htmlPaging != 0;
+    shape.extension = b.extension;
+    shape.outputFolder = b.outputFolder;
+    std::vector<PlannedSource> planned;
+    planned.reserve(sources.size());
+    for (const std::string& source : sources)
+        planned.push_back({source, FileOutputOf(b, source)});
+    return OrderHazard(shape, planned);
+}
+
+// The sources side by side, each worker process with its own copy of the settings; the log,
+// the console and the messages come out as one after the other. What a run leaves in the
+// settings for the runs after it gives each source the same result whichever sources its
+// worker converted before: the engine format is put back after every run; a "tab" or
+// "space" delimiter, the comma after SQL and the OEM flag follow from the options and the
+// format alone, the same for every run of the batch, and settle the same way in each; the
+// first selected position as sort column only counts when sorting, and sorting batches run in
+// order. The outcomes are summed here in the order of the sources.
+void ConvertInParallel(Batch& b, const std::vector<std::string>& sources, unsigned threads) {
+    const std::vector<SourceOutcome> outcomes = ConvertSideBySide(
+        sources.size(), threads,
+        [&](std::size_t i) {
+            b.failed = false;
+            b.runs = 0;
+            ConvertSourceWithin(b, sources[i]);
+            return SourceOutcome{b.failed, b.runs};
+        },
+        [&](std::size_t i, const std::string& why) { Tell(sources[i] + ": " + why); });
+    b.failed = false;
+    b.runs = 0;
+    for (const SourceOutcome& outcome : outcomes) {
+        b.failed = b.failed || outcome.failed;
+        b.runs += outcome.runs;
+    }
+}
+
 int RunBatch(Batch& b) {
     std::vector<std::string> sources;
     if (const int stop = PrepareBatch(b, sources))
         return stop;
-    for (const std::string& source : sources) {
-        int stop = 0;
-        try {
-            stop = ConvertSource(b, source);
-        } catch (const std::bad_alloc&) {
-            // Running out of memory is this workbook's failure: its files were abandoned on
-            // the way out, and the batch goes on with the next one.
-            if (SourceTable* table = CurrentSourceTable())
-                ReleaseSourceBook(table);
-            settings.outputFormat = b.savedFormat;
-            Tell(source + ": there is not enough memory to convert this workbook");
-            b.failed = true;
-        }
-        if (stop)
-            return stop;
+    // Decided (and an unusable TABRIX_THREADS told) before the first workbook, in every batch.
+    const unsigned threads = WorkerThreadCount();
+    if (threads > 1 && OrderHazardOf(b, sources).empty()) {
+        ConvertInParallel(b, sources, threads);
+    } else {
+        for (const std::string& source : sources)
+            if (const int stop = ConvertSourceWithin(b, source))
+                return stop;
     }
     std::vector<std::string> failures;
     if (!b.documents.FinishAll(&failures)) {

@@ -11,6 +11,7 @@
 #include "foundation/process_buffers.h"
 #include "foundation/text_functions.h"
 #include "platform/codepage.h"
+#include "platform/data_files.h"
 #include "platform/locale_dates.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
@@ -90,9 +91,18 @@ int ProgramEntry(const std::vector<std::string>& arguments) {
 
     // Exact and alone: no settings are read or written.
     if (arguments.size() == 1 && arguments[0] == "/uninstall") {
-        if (ShellOpen(TABRIX_UNINSTALL_URL))
+        // Without a configured address: the removal section of the help page installed with
+        // this very program, wherever it was installed.
+        const std::string page = TABRIX_UNINSTALL_URL[0] ? std::string(TABRIX_UNINSTALL_URL)
+                                                         : HelpPageAddress("removing");
+        if (page.empty()) {
+            ShowMessage("cannot open the page on removing the program: the help page is not "
+                        "installed");
+            return kExitNothingDone;
+        }
+        if (ShellOpen(page))
             return kExitConverted;
-        ShowMessage(std::string("cannot open ") + TABRIX_UNINSTALL_URL);
+        ShowMessage("cannot open " + page);
         return kExitNothingDone;
     }
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {

@@ -68,6 +68,8 @@ Run, log and console:
   /open  /LOG  /LOG:FILE  /logappend  /nostamp  /console
 History:
   /clearhistory  /historyto:FILE  /historytoadd:FILE
+Removing:
+  /uninstall  (alone on the line) opens the help page's section on removing Tabrix
 
 Output names may hold [date] (2024-03-15), [date:FMT] (yyyy, mm, dd), [time] (hhmmss) and
 [time:FMT] (hh, mm, ss). /LOG writes $XDG_STATE_HOME/tabrix/tbrx.log unless a file is named.

@@ -38,6 +38,11 @@ class FileDocument : public OutputDocument {
     void SetTimes(const std::timespec& times) { times_ = times; }
     int Finish(std::string* error) override;
     void Abandon() override { file_.Abandon(); }
+    // Finish in two steps, for files that go in place together: writes what is left and sets
+    // the times; then puts the file in place; then, should a companion fail, takes it back.
+    int Prepare(std::string* error);
+    int Commit(std::string* error) { return file_.Commit(error); }
+    void UndoCommit();
 
   private:
     OutputFile file_;
@@ -62,8 +67,9 @@ class OutputDocuments {
     void Discard(const std::string& path);
     // Finishes one document and forgets it. Returns 1, or 0 with *error naming the cause.
     int Finish(const std::string& path, std::string* error);
-    // Finishes every document, the latest first (a memo file before its table). Returns 1, or
-    // 0 when one failed; *failures receives "path: cause" for each.
+    // Finishes every document, the latest first (a memo file before its table). The files that
+    // runs appended to belong together (a table and its memo file): they go in place all or
+    // none. Returns 1, or 0 when one failed; *failures receives "path: cause" for each.
     int FinishAll(std::vector<std::string>* failures);
 
   private:

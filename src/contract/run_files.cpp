@@ -41,6 +41,15 @@ Previous KeepPrevious(const std::string& target) {
     return previous;
 }
 
+// Puts the previous file back under its name from its second name. A refused rename is not
+// the end: the new file's name is taken away and given to the previous file again.
+void PutPreviousBack(const std::string& kept, const std::string& target) {
+    if (CurrentFileCalls().Rename(kept.c_str(), target.c_str()) == 0)
+        return;
+    if ((unlink(target.c_str()) == 0 || errno == ENOENT) && link(kept.c_str(), target.c_str()) == 0)
+        unlink(kept.c_str());
+}
+
 }  // namespace
 
 OutputFile* RunFiles::Open(const std::string& path, bool append, std::string* error) {
@@ -114,10 +123,8 @@ int RunFiles::Finish(const std::timespec* times, std::string* failedPath, std::s
                     done.file->UndoCommitted();
                 else if (!done.previous.existed)
                     unlink(done.target.c_str());
-                else if (!done.previous.kept.empty() &&
-                         CurrentFileCalls().Rename(done.previous.kept.c_str(),
-                                                   done.target.c_str()) != 0)
-                    unlink(done.previous.kept.c_str());
+                else if (!done.previous.kept.empty())
+                    PutPreviousBack(done.previous.kept, done.target);
             }
             Abandon();
             return 0;

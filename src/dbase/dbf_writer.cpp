@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "dbase/dbf_check.h"
 #include "dbase/dbf_code_pages.h"
 #include "dbase/dbf_record.h"
 #include "dbase/dbf_variant.h"
@@ -366,6 +367,16 @@ int DbfWriter::Tail(RunState& run, std::string* error) {
     }
     if (!countable) {
         *error = "the table holds more records than its header can count";
+        return 0;
+    }
+    std::string why;
+    if (!CheckDbfTable(*table_, layout_, count, &why)) {
+        *error = "the table failed its check after writing: " + why;
+        return 0;
+    }
+    if (memo_.File() && !CheckMemoFile(*memo_.File(), memo_.Layout(), memo_.BlockSize(),
+                                       memo_.NextBlock(), memo_.HighestBlock(), &why)) {
+        *error = "the memo file " + memo_.Path() + " failed its check after writing: " + why;
         return 0;
     }
     NoteChangedValues();

@@ -110,6 +110,11 @@ int MemoFile::OpenExisting(OutputFile* file, MemoLayout layout, std::string* err
         file_ = nullptr;
         return 0;
     }
+    // dBase III files of other programs keep the next free block of a new file; the texts
+    // they hold end where the file ends.
+    const std::uint64_t end = CeilDiv(file_->Size(), blockSize_);
+    if (end > nextBlock_ && end <= std::numeric_limits<std::uint32_t>::max())
+        nextBlock_ = static_cast<std::uint32_t>(end);
     return 1;
 }
 
@@ -136,6 +141,7 @@ std::uint32_t MemoFile::Append(std::string_view text) {
     pending_.append(block * blockSize_ - end, '\0');
     pending_ += bytes;
     nextBlock_ = static_cast<std::uint32_t>(next);
+    highestBlock_ = static_cast<std::uint32_t>(block);
     if (pending_.size() >= kMemoWriteChunk)
         WritePending();
     return static_cast<std::uint32_t>(block);

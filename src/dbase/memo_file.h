@@ -50,6 +50,15 @@ class MemoFile {
     // naming the file and the cause of the first failure. The run finishes the file.
     int Flush(std::string* error);
 
+    MemoLayout Layout() const { return layout_; }
+    std::uint32_t BlockSize() const { return blockSize_; }
+    // The block the next text starts at, at the latest (the header's next free block).
+    std::uint32_t NextBlock() const { return nextBlock_; }
+    // The file, for the check after writing; null when none is open.
+    OutputFile* File() const { return file_; }
+    // The highest block number Append gave, 0 for none.
+    std::uint32_t HighestBlock() const { return highestBlock_; }
+
   private:
     void WritePending();
 
@@ -59,6 +68,7 @@ class MemoFile {
     std::uint32_t nextBlock_ = 1;
     std::string pending_;  // texts not yet written, starting at the file's end
     std::string failure_;  // a failure that is no write error
+    std::uint32_t highestBlock_ = 0;
 };
 
 }  // namespace tabrix

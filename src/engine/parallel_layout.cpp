@@ -20,11 +20,24 @@ namespace tabrix {
 
 namespace {
 
+// A chunk is at most this many rows, and about kChunkBytes of laid-out text: the window of
+// chunks in flight holds a bounded amount whether a row is ten cells or a sheet's width of them.
 constexpr std::int64_t kRowsPerChunk = 1024;
+constexpr std::int64_t kChunkBytes = 1 << 20;
+
+// Rows in the next chunk, from the bytes a row took so far (none measured yet: a few rows, so
+// that the first chunks in flight stay small too).
+std::int64_t ChunkRows(std::int64_t bytesSeen, std::int64_t rowsSeen) {
+    if (rowsSeen == 0)
+        return 16;
+    const std::int64_t perRow = std::max<std::int64_t>(1, bytesSeen / rowsSeen);
+    return std::clamp<std::int64_t>(kChunkBytes / perRow, 1, kRowsPerChunk);
+}
 
 // The lines of one chunk of visits: kept[i] tells whether visit i was kept, and its line is
 // text[ends[j-1] .. ends[j]) for the j-th kept one.
 struct LaidOutChunk {
+    std::int64_t from = 0, to = 0;  // the visits it holds
     std::vector<char> kept;
     std::vector<std::size_t> ends;
     std::string text;
@@ -61,8 +74,6 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
         writers[t] = factory(outputFormat);
     }
     const OpenBook& book = *run.openBook;
-    const std::size_t chunkCount =
-        static_cast<std::size_t>((walk.visits + kRowsPerChunk - 1) / kRowsPerChunk);
     const std::size_t window = static_cast<std::size_t>(layers) * 2;
     std::vector<LaidOutChunk> chunks(window);  // chunk c lives in slot c % window
 
@@ -72,17 +83,30 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
     std::vector<char> done(window, 0);
     std::size_t next = 0;     // the next chunk to lay out
     std::size_t written = 0;  // chunks handed to the writer
+    std::int64_t nextVisit = 0;  // the first visit of chunk `next`
+    std::int64_t bytesSeen = 0, rowsSeen = 0;  // laid out so far, for the size of chunks
     bool stop = false;
     bool outOfMemory = false;  // a layout thread ran out: the run ends as on this thread
 
+    // Under the lock: whether visits remain, and if so takes the next chunk's number and visits.
+    auto take = [&](std::size_t* c) {
+        if (nextVisit >= walk.visits)
+            return false;
+        *c = next++;
+        LaidOutChunk& chunk = chunks[*c % window];
+        chunk.from = nextVisit;
+        chunk.to = std::min(walk.visits, nextVisit + ChunkRows(bytesSeen, rowsSeen));
+        nextVisit = chunk.to;
+        return true;
+    };
     auto layOutChunk = [&](unsigned t, std::size_t c) {
         RunState& local = locals[t];
         FormatWriter& own = *writers[t];
         LaidOutChunk& chunk = chunks[c % window];
         chunk.text.clear();
         chunk.ends.clear();
-        const std::int64_t from = static_cast<std::int64_t>(c) * kRowsPerChunk;
-        const std::int64_t to = std::min(walk.visits, from + kRowsPerChunk);
+        const std::int64_t from = chunk.from;
+        const std::int64_t to = chunk.to;
         chunk.kept.assign(static_cast<std::size_t>(to - from), 0);
         for (std::int64_t k = from; k < to; ++k) {
             const std::int32_t row = walk.RowAt(k);
@@ -95,16 +119,23 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
             chunk.kept[static_cast<std::size_t>(k - from)] = 1;
         }
     };
+    // Under the lock: a chunk is laid out.
+    auto finished = [&](std::size_t c) {
+        const LaidOutChunk& chunk = chunks[c % window];
+        bytesSeen += static_cast<std::int64_t>(chunk.text.size());
+        rowsSeen += chunk.to - chunk.from;
+        done[c % window] = 1;
+    };
     auto layOut = [&](unsigned t) {
         for (;;) {
             std::size_t c;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                emitted.wait(lock,
-                             [&] { return stop || next >= chunkCount || next < written + window; });
-                if (stop || next >= chunkCount)
+                emitted.wait(lock, [&] {
+                    return stop || nextVisit >= walk.visits || next < written + window;
+                });
+                if (stop || !take(&c))
                     return;
-                c = next++;
             }
             try {
                 layOutChunk(t, c);
@@ -118,7 +149,7 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
             }
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                done[c % window] = 1;
+                finished(c);
             }
             laidOut.notify_one();  // only the writing thread waits for it
         }
@@ -142,30 +173,38 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
     }
 
     try {
-        for (std::size_t c = 0; c < chunkCount; ++c) {
+        for (std::size_t c = 0;; ++c) {
             const std::size_t slot = c % window;
             {
                 std::unique_lock<std::mutex> lock(mutex);
+                // Every visit handed out and every chunk written: the walk is done.
+                if (c == next && nextVisit >= walk.visits)
+                    break;
                 while (done[slot] == 0) {
                     if (outOfMemory)
                         throw std::bad_alloc();
-                    if (next < chunkCount && next < written + window) {
-                        const std::size_t other = next++;
+                    std::size_t other;
+                    if (next < written + window && take(&other)) {
                         lock.unlock();
                         layOutChunk(layers, other);
                         lock.lock();
-                        done[other % window] = 1;
+                        finished(other);
                         continue;
                     }
                     laidOut.wait(lock);
                 }
             }
             const LaidOutChunk& chunk = chunks[slot];
-            const std::int64_t from = static_cast<std::int64_t>(c) * kRowsPerChunk;
+            const std::int64_t from = chunk.from;
             std::size_t line = 0;
             for (std::size_t i = 0; i < chunk.kept.size(); ++i) {
-                if (!chunk.kept[i])
+                if (!chunk.kept[i]) {
+                    // A row left out still moves the progress on: a long stretch of them
+                    // must not look like a halt.
+                    const std::int64_t k = from + static_cast<std::int64_t>(i);
+                    ShowProgress(walk, k, walk.RowAt(k), progress);
                     continue;
+                }
                 const std::size_t begin = line == 0 ? 0 : chunk.ends[line - 1];
                 run.line.assign(chunk.text, begin, chunk.ends[line] - begin);
                 ++line;

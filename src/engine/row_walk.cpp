@@ -35,13 +35,18 @@ void LayOutRow(RunState& run, FormatWriter& writer, std::int32_t row) {
     }
 }
 
-void EndRow(RunState& run, FormatWriter& writer, const RowWalk& walk, std::int64_t k,
-            std::int32_t row, const RunProgress& progress) {
+void ShowProgress(const RowWalk& walk, std::int64_t k, std::int32_t row,
+                  const RunProgress& progress) {
     const std::int64_t current = walk.Current(k, row);
     if (progress.bar)
         progress.bar->Update(current, walk.total);
     if (progress.console)
         progress.console->Update(current, walk.total);
+}
+
+void EndRow(RunState& run, FormatWriter& writer, const RowWalk& walk, std::int64_t k,
+            std::int32_t row, const RunProgress& progress) {
+    ShowProgress(walk, k, row, progress);
     ++run.records;
     run.row = row;
     run.loopRow = walk.first + k;
@@ -60,17 +65,18 @@ void WalkRows(RunState& run, FormatWriter& writer, const RowWalk& walk, const Ro
     for (std::int64_t k = 0; k < walk.visits; ++k) {
         const std::int32_t row = walk.RowAt(k);
         run.line.clear();
-        if (tests.skipEmpty && UsedCellSpan(book, row, kEmptyRowScanLimit) == 0)
-            continue;
-        if (tests.duplicates) {
+        bool kept = !(tests.skipEmpty && UsedCellSpan(book, row, kEmptyRowScanLimit) == 0);
+        if (kept && tests.duplicates) {
             BuildRowKey(book, row, table.columnCount, key, keyCell);
-            if (SeenBefore(duplicates, key, row))
-                continue;
+            kept = !SeenBefore(duplicates, key, row);
         }
-        if (tests.wholeRow && !WholeRowMatches(row))
+        kept = kept && !(tests.wholeRow && !WholeRowMatches(row));
+        kept = kept && !(tests.filtered && RowFailsConditions(table, row));
+        if (!kept) {
+            // Rows left out move the progress on too: a long stretch of them is no halt.
+            ShowProgress(walk, k, row, progress);
             continue;
-        if (tests.filtered && RowFailsConditions(table, row))
-            continue;
+        }
         LayOutRow(run, writer, row);
         EndRow(run, writer, walk, k, row, progress);
     }

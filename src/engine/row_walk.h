@@ -48,6 +48,9 @@ struct RunProgress {
 
 // The cells of one kept row, at every selected position.
 void LayOutRow(RunState& run, FormatWriter& writer, std::int32_t row);
+// The progress displays after visit k (of sheet row `row`), kept or not.
+void ShowProgress(const RowWalk& walk, std::int64_t k, std::int32_t row,
+                  const RunProgress& progress);
 // A kept row is done: progress, the record count, the writer's row end.
 void EndRow(RunState& run, FormatWriter& writer, const RowWalk& walk, std::int64_t k,
             std::int32_t row, const RunProgress& progress);

@@ -45,7 +45,16 @@ int JsonWriter::Head(RunState& run, std::string* /*error*/) {
 
 void JsonWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
                       char type, std::int32_t /*decimals*/) {
-    run.line += MemberStarts()[static_cast<std::size_t>(position)];
+    const std::string& start = MemberStarts()[static_cast<std::size_t>(position)];
+    if (NonFiniteNumber(*run.openBook, row, column)) {
+        // No number JSON can hold: null, without the quote the member start ends in.
+        run.line.append(start, 0, start.size() - 1);
+        run.line += "null";
+        if (position != run.lastSelected)
+            run.line += ',';
+        return;
+    }
+    run.line += start;
     CellText(*run.openBook, row, column, cell_);
     AppendJsonEscaped(run.line, cell_, type != 'D' && type != 'N', AsciiOnly());
     run.line += '"';

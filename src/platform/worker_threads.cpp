@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -65,6 +66,13 @@ unsigned ParseThreadCount(const char* value, unsigned fallback, std::string* war
     return used;
 }
 
+namespace {
+
+// FollowWorkerThreadLimit's bound, when one was given.
+std::atomic<const std::atomic<unsigned>*> followedLimit{nullptr};
+
+}  // namespace
+
 unsigned WorkerThreadCount() {
     static const unsigned count = [] {
         std::string warning;
@@ -75,7 +83,15 @@ unsigned WorkerThreadCount() {
         }
         return n;
     }();
-    return count;
+    const std::atomic<unsigned>* followed = followedLimit.load(std::memory_order_acquire);
+    if (!followed)
+        return count;
+    const unsigned limit = Bounded(followed->load(std::memory_order_relaxed));
+    return count < limit ? count : limit;
+}
+
+void FollowWorkerThreadLimit(const std::atomic<unsigned>* limit) {
+    followedLimit.store(limit, std::memory_order_release);
 }
 
 }  // namespace tabrix

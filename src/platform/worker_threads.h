@@ -2,6 +2,7 @@
 // parallel, so that they agree and the user has one setting (TABRIX_THREADS).
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace tabrix {
@@ -20,8 +21,15 @@ unsigned AvailableCpuCount();
 unsigned ParseThreadCount(const char* value, unsigned fallback, std::string* warning);
 
 // ParseThreadCount over the environment and AvailableCpuCount(), decided on the first call (from
-// any thread) and kept for the process. An unusable TABRIX_THREADS is reported then, once, as a
-// line on standard error ("Tabrix: ...").
+// any thread) and kept for the process, then bounded by FollowWorkerThreadLimit. An unusable
+// TABRIX_THREADS is reported on the first call, once, as a line on standard error
+// ("Tabrix: ...").
 unsigned WorkerThreadCount();
+
+// From now on WorkerThreadCount() is also bounded by the value `limit` holds at each call (at
+// least 1): a process that converts one workbook of a batch while others convert theirs takes
+// only the share its batch gives it, which the batch may raise as the others end. `limit`
+// stays valid for the rest of the process (it may lie in memory shared with the batch).
+void FollowWorkerThreadLimit(const std::atomic<unsigned>* limit);
 
 }  // namespace tabrix

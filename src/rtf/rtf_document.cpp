@@ -262,10 +262,17 @@ RtfResult RtfDocument::Begin(RunFiles& files, const std::string& path, std::stri
                                "this program with the same fonts, colours and code page";
             return RtfResult::kNotOpened;
         }
-        file->Truncate(size - kClosing.size());
+        // The new section takes the closing's place, written over it rather than cut first:
+        // a disk that fills up meanwhile still lets the closing be put back.
         file_ = file;
         continues_ = true;
-        return NewSection() == RtfResult::kSuccess ? RtfResult::kSuccess : RtfResult::kHeadShort;
+        section_.newSection = true;
+        const std::string section = SectionText();
+        const std::uint64_t at = size - kClosing.size();
+        file->WriteAt(at, section);
+        if (section.size() < kClosing.size())
+            file->Truncate(at + section.size());
+        return file->Good() ? RtfResult::kSuccess : RtfResult::kHeadShort;
     }
     file_ = file;
     const RtfResult headResult = Put(head, RtfResult::kHeadShort);

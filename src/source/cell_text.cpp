@@ -496,6 +496,9 @@ Kind ReadCell(const OpenBook& openBook, std::int32_t row, std::int32_t column, s
         case kCellBoolean:
             return Kind::kBoolean;
         case kCellNumber:
+            // NaN and the infinities have no text a user would recognise: no value.
+            if (!std::isfinite(cell.number))
+                return Kind::kDone;
             *value = cell.number;
             if (*value == 0)
                 *value = 0;  // -0 reads as 0 under every format
@@ -547,6 +550,11 @@ DateForm CellDateForm(const OpenBook& openBook, std::int32_t row, std::int32_t c
     const Format* format = sheet.CellFormat(row, column);
     const int id = format ? format->numFormatId : 0;
     return FormOf(id, openBook.book->CustomNumFormat(id));
+}
+
+bool NonFiniteNumber(const OpenBook& openBook, std::int32_t row, std::int32_t column) {
+    return openBook.sheet && openBook.sheet->CellType(row, column) == kCellNumber &&
+           !std::isfinite(openBook.sheet->ReadNum(row, column));
 }
 
 void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out) {

@@ -18,6 +18,10 @@ namespace tabrix {
 // dates in the user's short date form and, for formats with a time, the time with seconds;
 // a time without a date is the time alone (hh:mm:ss), an elapsed time its hours past 24 too.
 // Empty for a cell without a value, outside the sheet, or when the book holds no sheet.
+// Whether the cell is a number that is not finite (NaN, an infinity): it has no text (CellText
+// gives it none), and a writer with a null writes that.
+bool NonFiniteNumber(const OpenBook& openBook, std::int32_t row, std::int32_t column);
+
 void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out);
 
 // The same for date columns of delimited output with an explicit date order: the date part

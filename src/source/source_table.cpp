@@ -127,6 +127,8 @@ void MeasureSheet(SourceTable& table, Sheet* sheet, Measure rules) {
     openBook.rowCount = sheet->LastRow();
     openBook.columnCount = sheet->LastCol();
     table.columnCount = openBook.columnCount;
+    // A new measurement has new columns: the full inference has not run on them.
+    table.structureInferred = 0;
     ResetColumnArrays(table, table.columnCount);
     settings.excludedColumns.assign(table.widths.size(), 0);
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabrix {
 
@@ -105,6 +106,11 @@ class Sheet {
     // whether it is hidden.
     virtual double ColWidth(int col) const = 0;
     virtual int ColHidden(int col) const = 0;
+
+    // What the reader found odd in single cells and read as documented instead of failing
+    // (a cell left out, read as empty, given the default format): one line each, "sheet NAME,
+    // cell REF: PROBLEM", at most a few of each kind, then a line counting the rest.
+    virtual std::vector<std::string> Warnings() const { return {}; }
 };
 
 class Book {

@@ -1,8 +1,97 @@
 #include "spreadsheet/sheet_store.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tabrix {
+
+namespace {
+
+// What the line after the shown warnings of a kind says about the rest.
+const char* MoreOfKind(CellWarning kind) {
+    switch (kind) {
+        case CellWarning::kPosition:
+            return "cells whose reference is past XFD1048576 or cannot be read (left out)";
+        case CellWarning::kSharedString:
+            return "cells whose shared-string index is past the table (read as empty)";
+        case CellWarning::kNumber:
+            return "number cells that are not finite or not a number (read as empty)";
+        case CellWarning::kValue:
+            return "cells whose value cannot be read (read as empty)";
+        case CellWarning::kFormat:
+            return "cells with an unknown format index (given the default format)";
+    }
+    return "odd cells";
+}
+
+}  // namespace
+
+void WarningList::Add(CellWarning kind, std::string where, std::string problem) {
+    const auto k = static_cast<std::size_t>(kind);
+    if (counts_[k]++ < kShownPerKind)
+        shown_.push_back(Shown{kind, std::move(where), std::move(problem)});
+}
+
+void WarningList::Append(const WarningList& other) {
+    std::array<std::uint64_t, kCellWarningKinds> taken{};
+    for (const Shown& w : other.shown_) {
+        const auto k = static_cast<std::size_t>(w.kind);
+        ++taken[k];
+        if (counts_[k]++ < kShownPerKind)
+            shown_.push_back(w);
+    }
+    // The ones the other list only counted stay counted.
+    for (std::size_t k = 0; k < kCellWarningKinds; ++k)
+        counts_[k] += other.counts_[k] - taken[k];
+}
+
+std::uint64_t WarningList::Count() const {
+    std::uint64_t total = 0;
+    for (std::uint64_t n : counts_)
+        total += n;
+    return total;
+}
+
+std::vector<std::string> WarningList::Lines(const std::string& sheetName) const {
+    std::vector<std::string> lines;
+    lines.reserve(shown_.size() + kCellWarningKinds);
+    for (const Shown& w : shown_)
+        lines.push_back("sheet " + sheetName + ", " + w.where + ": " + w.problem);
+    for (std::size_t k = 0; k < kCellWarningKinds; ++k) {
+        if (counts_[k] > kShownPerKind) {
+            lines.push_back("sheet " + sheetName + ": ... " +
+                            std::to_string(counts_[k] - kShownPerKind) + " more " +
+                            MoreOfKind(static_cast<CellWarning>(k)));
+        }
+    }
+    return lines;
+}
+
+std::string CellName(std::uint32_t row, std::uint32_t col) {
+    std::string letters;
+    for (std::uint64_t c = std::uint64_t{col} + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(std::uint64_t{row} + 1);
+}
+
+std::string ShownText(std::string_view text) {
+    constexpr std::size_t kMost = 40;
+    std::string shown = "\"";
+    std::size_t end = text.size();
+    if (end > kMost) {
+        end = kMost;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;  // never cut inside a character
+    }
+    for (std::size_t i = 0; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        shown.push_back(c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c));
+    }
+    if (end < text.size())
+        shown += "...";
+    shown.push_back('"');
+    return shown;
+}
 
 void CellBlocks::PushBack(const StoredCell& cell) {
     if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size()) {
@@ -21,9 +110,26 @@ void CellBlocks::Clear() {
 SheetBuilder::SheetBuilder(const FormatTable* formats, const StringPool* sharedStrings)
     : formats_(formats), shared_(sharedStrings) {}
 
+bool SheetBuilder::Inside(std::uint32_t row, std::uint32_t col) {
+    if (row < kMaxRows && col < kMaxCols)
+        return true;
+    Warn(CellWarning::kPosition, "cell " + CellName(row, col),
+         "the cell is past XFD1048576; it is left out");
+    return false;
+}
+
+std::uint32_t SheetBuilder::CheckXf(std::uint32_t row, std::uint32_t col, std::uint32_t xf) {
+    if (xf == 0 || xf < formats_->XfCount())
+        return xf;
+    Warn(CellWarning::kFormat, "cell " + CellName(row, col),
+         "format index " + std::to_string(xf) + " is not defined (the book has " +
+             std::to_string(formats_->XfCount()) + "); the default format is used");
+    return 0;
+}
+
 int SheetBuilder::Add(std::uint32_t row, std::uint32_t col, StoredCell cell) {
-    if (row >= kMaxRows || col >= kMaxCols)
-        return 0;
+    if (!Inside(row, col))
+        return 1;
     cell.col = static_cast<std::uint16_t>(col);
     cell.spare = 0;
     if (!any_ || row > lastRow_ || (row == lastRow_ && col > lastCol_)) {
@@ -45,6 +151,15 @@ int SheetBuilder::Add(std::uint32_t row, std::uint32_t col, StoredCell cell) {
 }
 
 int SheetBuilder::AddNumber(std::uint32_t row, std::uint32_t col, double value, std::uint32_t xf) {
+    if (!std::isfinite(value)) {
+        if (!Inside(row, col))
+            return 1;
+        Warn(CellWarning::kNumber, "cell " + CellName(row, col),
+             std::string("the number is not finite (") +
+                 (std::isnan(value) ? "NaN" : value > 0 ? "infinity" : "minus infinity") +
+                 "); the cell is read as empty");
+        return AddBlank(row, col, xf);
+    }
     StoredCell cell{};
     cell.kind = StoredCell::kNumber;
     cell.value.number = value;
@@ -54,8 +169,8 @@ int SheetBuilder::AddNumber(std::uint32_t row, std::uint32_t col, double value, 
 
 int SheetBuilder::AddString(std::uint32_t row, std::uint32_t col, std::string_view text,
                             std::uint32_t xf) {
-    if (row >= kMaxRows || col >= kMaxCols)
-        return 0;
+    if (!Inside(row, col))
+        return 1;
     StoredCell cell{};
     cell.kind = StoredCell::kOwnString;
     if (!strings_.Add(text, &cell.value.index))
@@ -66,8 +181,15 @@ int SheetBuilder::AddString(std::uint32_t row, std::uint32_t col, std::string_vi
 
 int SheetBuilder::AddSharedString(std::uint32_t row, std::uint32_t col, std::uint32_t index,
                                   std::uint32_t xf) {
-    if (shared_ == nullptr || index >= shared_->Size())
-        return 0;
+    const std::uint32_t count = shared_ != nullptr ? shared_->Size() : 0;
+    if (index >= count) {
+        if (!Inside(row, col))
+            return 1;
+        Warn(CellWarning::kSharedString, "cell " + CellName(row, col),
+             "shared string " + std::to_string(index) + " is past the table, which holds " +
+                 std::to_string(count) + "; the cell is read as empty");
+        return AddBlank(row, col, xf);
+    }
     StoredCell cell{};
     cell.kind = StoredCell::kSharedString;
     cell.value.index = index;
@@ -98,6 +220,7 @@ int SheetBuilder::AddBlank(std::uint32_t row, std::uint32_t col, std::uint32_t x
 }
 
 int SheetBuilder::Append(SheetBuilder&& other) {
+    warnings_.Append(other.warnings_);
     if (!other.spill_.empty())
         other.MergeSpill();
     if (!other.any_) {
@@ -266,8 +389,10 @@ std::unique_ptr<StoredSheet> SheetBuilder::Finish(std::string name, int visibili
     sheet->strings_ = std::move(strings_);
     sheet->colRanges_ = ResolveColumns();
     sheet->defaultWidth_ = defaultWidth_;
+    sheet->warnings_ = std::move(warnings_);
 
     cells_ = CellBlocks();
+    warnings_ = WarningList();
     rows_ = {};
     strings_ = StringPool();
     colRanges_ = {};

@@ -8,11 +8,17 @@
 // Bounds are computed from the cells: one past the last row / column holding any cell, blank
 // formatted cells included. Dimension records are never consulted.
 //
+// Odd cells in a sound part (a reference past the sheet, a shared-string index past the table, a
+// number that is not finite, an unknown format index) are not failures: the builder keeps a
+// warning naming the cell, reads the cell as documented (left out, empty, default format) and
+// goes on. The warnings are capped per kind, so a hostile file cannot make them grow.
+//
 // Lifetime: a StoredSheet points at the book's FormatTable and shared-string pool, which must
 // outlive it (the book owns all three). A StoredSheet is read-only after Finish, and its reads
 // keep no state: several threads may read one sheet at once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,6 +71,48 @@ class CellBlocks {
     std::uint32_t size_ = 0;
 };
 
+// The kinds of odd cell, each capped on its own.
+enum class CellWarning : std::uint8_t {
+    kPosition,      // a reference past XFD1048576, row 0, or one that cannot be read: left out
+    kSharedString,  // a shared-string index past the table: an empty cell
+    kNumber,        // a number that is not finite or not wholly a number: an empty cell
+    kValue,         // another value that cannot be read (boolean, date, cell type): empty
+    kFormat,        // an XF / style index the book does not define: the default format
+};
+constexpr std::size_t kCellWarningKinds = 5;
+
+// The warnings of one sheet, in the order the cells came: the first kShownPerKind of each kind
+// in full, the rest only counted.
+class WarningList {
+  public:
+    static constexpr std::size_t kShownPerKind = 10;
+
+    // `where` names the place ("cell B7", "row 0"), `problem` says what is odd and what was
+    // made of it.
+    void Add(CellWarning kind, std::string where, std::string problem);
+    // Appends the warnings of `other` (the cells that came after this list's).
+    void Append(const WarningList& other);
+    std::uint64_t Count() const;
+    // One line per shown warning, "sheet NAME, WHERE: PROBLEM", then for each kind with more
+    // than it shows one "sheet NAME: ... N more ..." line.
+    std::vector<std::string> Lines(const std::string& sheetName) const;
+
+  private:
+    struct Shown {
+        CellWarning kind;
+        std::string where;
+        std::string problem;
+    };
+    std::vector<Shown> shown_;
+    std::array<std::uint64_t, kCellWarningKinds> counts_{};
+};
+
+// "B7" for row 6, column 1 (0-based); past the sheet's limits too ("XFE1").
+std::string CellName(std::uint32_t row, std::uint32_t col);
+// A text from a file as a message shows it: in double quotes, cut to 40 bytes (never inside a
+// UTF-8 sequence), control characters as '?'.
+std::string ShownText(std::string_view text);
+
 class StoredSheet;
 
 class SheetBuilder {
@@ -72,13 +120,15 @@ class SheetBuilder {
     // `formats` and `sharedStrings` belong to the book and must outlive the built sheet.
     SheetBuilder(const FormatTable* formats, const StringPool* sharedStrings);
 
-    // Each Add returns 1, or 0 when row >= kMaxRows or col >= kMaxCols (nothing is stored; the
-    // reader reports the bad reference). `xf` is the cell's XF index; one the book does not
-    // define reads as the default format.
+    // Each Add returns 1, or 0 when the sheet's text pool is full (the reader fails then). A
+    // cell at row >= kMaxRows or col >= kMaxCols is left out with a warning. `xf` is the cell's
+    // XF index; one the book does not define reads as the default format (CheckXf warns).
+    // A number that is not finite becomes a blank cell, with a warning.
     int AddNumber(std::uint32_t row, std::uint32_t col, double value, std::uint32_t xf);
     // Copies the text into the sheet's pool (NULs dropped, invalid UTF-8 repaired).
     int AddString(std::uint32_t row, std::uint32_t col, std::string_view text, std::uint32_t xf);
-    // A shared string by index; 0 also when index >= the shared table's size.
+    // A shared string by index; an index past the shared table makes a blank cell, with a
+    // warning.
     int AddSharedString(std::uint32_t row, std::uint32_t col, std::uint32_t index,
                         std::uint32_t xf);
     int AddBool(std::uint32_t row, std::uint32_t col, bool value, std::uint32_t xf);
@@ -91,10 +141,22 @@ class SheetBuilder {
     // The width of columns the file sets none for (8.43 characters unless set).
     void SetDefaultColWidth(double width);
 
+    // `xf` when the book defines it (or it is 0, the default); otherwise 0, with a warning for
+    // the cell. For readers whose format table is complete before the first cell.
+    std::uint32_t CheckXf(std::uint32_t row, std::uint32_t col, std::uint32_t xf);
+    // False, with a warning that the cell is left out, for a place past the sheet's limits.
+    bool Inside(std::uint32_t row, std::uint32_t col);
+    // A warning about a cell the reader left out or read otherwise.
+    void Warn(CellWarning kind, std::string where, std::string problem) {
+        warnings_.Add(kind, std::move(where), std::move(problem));
+    }
+    const WarningList& Warnings() const { return warnings_; }
+
     // A new, empty builder for the same book.
     SheetBuilder Empty() const { return SheetBuilder(formats_, shared_); }
     // Adds every cell of `other` (a builder for the same book), in its order, as if added here;
-    // its column settings are not taken. Returns 0 when this sheet's text pool is full.
+    // its column settings are not taken, its warnings are. Returns 0 when this sheet's text
+    // pool is full.
     int Append(SheetBuilder&& other);
 
     // Number of cells held so far (duplicates included until Finish).
@@ -136,6 +198,7 @@ class SheetBuilder {
     std::vector<ColRange> colRanges_;  // as given; resolved into disjoint runs by Finish
     std::vector<ColRange> ResolveColumns() const;
     double defaultWidth_ = 8.43;
+    WarningList warnings_;
 
     friend class StoredSheet;
 };
@@ -156,6 +219,7 @@ class StoredSheet : public Sheet {
     void ReadCell(int row, int col, CellValue* cell) const override;
     double ColWidth(int col) const override;
     int ColHidden(int col) const override;
+    std::vector<std::string> Warnings() const override { return warnings_.Lines(name_); }
 
     // Bytes held by the cells, the row index and the sheet's own strings.
     std::size_t MemoryUsed() const;
@@ -182,6 +246,7 @@ class StoredSheet : public Sheet {
     std::vector<SheetBuilder::ColRange> colRanges_;  // disjoint, ascending
     const SheetBuilder::ColRange* FindColumn(int col) const;
     double defaultWidth_ = 8.43;
+    WarningList warnings_;
 };
 
 }  // namespace tabrix

@@ -73,14 +73,22 @@ QString PreviewModel::CellAt(int row, int column) const {
     if (!table || !table->openBook || !table->openBook->sheet)
         return QString();
     std::string text;
-    CellText(*table->openBook, firstDataRow_ + row, column, text);
+    CellText(*table->openBook, firstDataRow_ + row, ColumnAt(column), text);
     return QString::fromStdString(text);
 }
 
 QString PreviewModel::ColumnTitle(int column) const {
     if (folderMode_)
         return tr("Source file");
-    return QString::fromStdString(ColumnName(column));
+    return QString::fromStdString(ColumnName(ColumnAt(column)));
+}
+
+int PreviewModel::ColumnAt(int position) const {
+    const auto p = static_cast<std::size_t>(position);
+    if (position >= 0 && p < settings.columnOrder.size() && settings.columnOrder[p] >= 0 &&
+        settings.columnOrder[p] < columns_)
+        return settings.columnOrder[p];
+    return position;
 }
 
 QVariant PreviewModel::data(const QModelIndex& index, int role) const {

@@ -18,7 +18,7 @@ class PreviewModel : public QAbstractTableModel {
     explicit PreviewModel(QObject* parent = nullptr);
 
     // Shows the current table of settings.sourceTables: row r is sheet row firstDataRow + r,
-    // column c the table's column c under its name.
+    // column p the table's column at output position p (settings.columnOrder) under its name.
     void ShowCurrentSheet();
     // Shows one row per workbook path under the single column "Source file".
     void ShowWorkbooks(const QStringList& paths);
@@ -39,6 +39,8 @@ class PreviewModel : public QAbstractTableModel {
   private:
     QString CellAt(int row, int column) const;
     QString ColumnTitle(int column) const;
+    // The table column shown at grid column `position`.
+    int ColumnAt(int position) const;
 
     bool folderMode_ = false;
     QStringList paths_;

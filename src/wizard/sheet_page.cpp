@@ -18,9 +18,12 @@
 #include "foundation/conversion_settings.h"
 #include "foundation/output_format.h"
 #include "platform/utf8.h"
+#include "source/column_structure.h"
 #include "source/source_table.h"
+#include "wizard/columns_dialog.h"
 #include "wizard/command_line_choices.h"
 #include "wizard/elided_label.h"
+#include "wizard/filter_dialog.h"
 #include "wizard/preview_model.h"
 #include "wizard/progress_widget.h"
 #include "wizard/sheet_conversion.h"
@@ -90,10 +93,6 @@ SheetPage::SheetPage(QWidget* parent) : WizardPage(parent) {
     columns_ = Button(tr("C&olumns..."), "c104");
     filter_ = Button(tr("&Filter..."), "c107");
     commandLine_ = Button(tr("Co&mmand Line..."), "c509");
-    for (QPushButton* later : {columns_, filter_}) {
-        later->setEnabled(false);
-        later->setToolTip(tr("Not available in this version"));
-    }
 
     sortBy_ = Check(tr("Sort &by"), "c115");
     sortColumn_ = new QComboBox;
@@ -181,6 +180,8 @@ SheetPage::SheetPage(QWidget* parent) : WizardPage(parent) {
         if (headerInRow_->isChecked())
             HeaderChanged();
     });
+    connect(columns_, &QPushButton::clicked, this, &SheetPage::ChooseColumns);
+    connect(filter_, &QPushButton::clicked, this, &SheetPage::EnterFilter);
     connect(commandLine_, &QPushButton::clicked, this, &SheetPage::ShowCommandLine);
     connect(skipDuplicates_, &QCheckBox::toggled, this, [this](bool on) {
         if (!filling_)
@@ -243,7 +244,11 @@ void SheetPage::Activate() {
         grid_->horizontalHeader()->setDefaultSectionSize(kSourceFileWidth);
         grid_->horizontalHeader()->setStretchLastSection(true);
         path_->SetFullText(QString::fromStdString(settings.sourcePath));
+        // The workbooks are opened one by one as they are converted: no columns to choose or
+        // filter here.
         columns_->setEnabled(false);
+        filter_->setEnabled(false);
+        columnsChosen_ = false;
         tabs_->hide();
         onlyThisSheet_->hide();
         headerInRow_->hide();
@@ -262,6 +267,8 @@ void SheetPage::Activate() {
     path_->SetFullText(table ? QString::fromStdString(table->path) : QString());
     grid_->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
     grid_->horizontalHeader()->setStretchLastSection(false);
+    columns_->setEnabled(table != nullptr);
+    filter_->setEnabled(table != nullptr);
     tabs_->show();
     headerInRow_->show();
     headerRow_->show();
@@ -283,8 +290,10 @@ void SheetPage::Activate() {
         tabs_->setCurrentIndex(0);
         tabs_->blockSignals(false);
         const int first = tabSheets_.first();
-        if (CurrentSheetIndex() != first)
+        if (CurrentSheetIndex() != first) {
             RunWithFrozenGrid([first] { return SelectSourceSheet(first); });
+            columnsChosen_ = false;
+        }
     }
     const OpenBook* opened = table && table->openBook ? table->openBook.get() : nullptr;
     const bool hasHeader = opened && opened->firstDataRow > 0;
@@ -301,7 +310,44 @@ void SheetPage::Activate() {
 
 void SheetPage::ShowCurrentSheet() {
     model_->ShowCurrentSheet();
+    // Once columns were chosen the grid shows what will be written: the columns left out take
+    // no room.
+    const int columns = model_->columnCount();
+    for (int p = 0; p < columns; ++p) {
+        const auto position = static_cast<std::size_t>(p);
+        const bool excluded = position < settings.excludedColumns.size() &&
+                              settings.excludedColumns[position] != 0;
+        grid_->setColumnHidden(p, columnsChosen_ && excluded);
+    }
     FillSortColumns();
+}
+
+void SheetPage::ChooseColumns() {
+    SourceTable* table = CurrentSourceTable();
+    if (!table || !table->openBook || !table->openBook->sheet)
+        return;
+    if (!table->structureInferred) {
+        // Over every row: off the GUI thread for a long sheet.
+        RunWithFrozenGrid([] {
+            InferColumnStructure();
+            return 1;
+        });
+        table->structureInferred = 1;
+        // The names the columns have now are the ones the list records as their first.
+        settings.columnNewNames.Clear();
+    }
+    ColumnsDialog dialog(Wizard()->Dialogs(), this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // Moves, edits and templates stay after Cancel too: the grid shows them either way.
+    columnsChosen_ = columnsChosen_ || accepted;
+    ShowCurrentSheet();
+}
+
+void SheetPage::EnterFilter() {
+    if (!CurrentSourceTable())
+        return;
+    FilterDialog dialog(Wizard()->Dialogs(), this);
+    dialog.exec();
 }
 
 void SheetPage::FillSortColumns() {
@@ -320,6 +366,7 @@ void SheetPage::ShowSheetOfTab(int tab) {
     const int sheet = tabSheets_[tab];
     const bool headerInRow = headerInRow_->isChecked();
     const int headerRow = headerRow_->value();
+    columnsChosen_ = false;
     // A sheet is measured over all its rows: off the GUI thread for a long one.
     RunWithFrozenGrid([sheet, headerInRow, headerRow] {
         if (!SelectSourceSheet(sheet))
@@ -347,6 +394,7 @@ void SheetPage::HeaderChanged() {
     if (filling_ || settings.folderMode)
         return;
     ApplyHeaderChoice(headerInRow_->isChecked(), headerRow_->value());
+    columnsChosen_ = false;
     ShowCurrentSheet();
 }
 
@@ -422,6 +470,7 @@ void SheetPage::ShowCommandLine() {
 void SheetPage::cleanupPage() {
     // The grid lets go of the tables before they go.
     model_->ShowWorkbooks({});
+    columnsChosen_ = false;
     settings.sourceTables.Clear();
     settings.outputFormat = 0;
 }

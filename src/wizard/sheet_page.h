@@ -43,6 +43,10 @@ class SheetPage : public WizardPage {
     void SortToggled(bool on);
     void HeaderChanged();
     void ShowCurrentSheet();
+    // "Columns...": measures the sheet over all its rows the first time, then the dialog.
+    void ChooseColumns();
+    // "Filter...".
+    void EnterFilter();
     void FillSortColumns();
     void ReadChoices();
     // "Command Line...": the dialog with the line of the page's choices.
@@ -77,6 +81,7 @@ class SheetPage : public WizardPage {
     QCheckBox* sheetToBook_;     // c510
     ProgressWidget* progress_;   // c101
     QVector<int> tabSheets_;
+    bool columnsChosen_ = false;  // the Columns dialog decided the sheet's columns
     bool filling_ = false;  // the controls are being set up: their signals change nothing
 };
 

@@ -2,18 +2,13 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 
-#include "platform/paths.h"
+#include "platform/data_files.h"
 #include "platform/shell.h"
 #include "wizard/wizard_texts.h"
-
-#ifndef TABRIX_HELP_INSTALLED
-#define TABRIX_HELP_INSTALLED ""
-#endif
 
 namespace tabrix {
 
@@ -35,6 +30,14 @@ bool QtWizardDialogs::Ask(QWidget* parent, const QString& text) {
 std::optional<QString> QtWizardDialogs::OpenWorkbook(QWidget* parent, const QString& startFolder) {
     const QString path =
         QFileDialog::getOpenFileName(parent, QString(), startFolder, WorkbookFilter(), nullptr);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtWizardDialogs::OpenFile(QWidget* parent, const QString& startFolder,
+                                                 const QString& filter) {
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), startFolder, filter);
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -104,17 +107,7 @@ void QtWizardDialogs::OpenHelp(QWidget* parent, const QString& section) {
 }
 
 QString HelpPagePath() {
-    const QString program = QString::fromStdString(ProgramFolder());
-    const QStringList candidates = {
-        program + "/../share/tabrix/help/index.html",
-        program + "/docs/help/index.html",
-        QString::fromUtf8(TABRIX_HELP_INSTALLED),
-    };
-    for (const QString& candidate : candidates) {
-        if (!candidate.isEmpty() && QFileInfo(candidate).isFile())
-            return QFileInfo(candidate).canonicalFilePath();
-    }
-    return QString();
+    return QString::fromStdString(HelpPageFile());
 }
 
 }  // namespace tabrix

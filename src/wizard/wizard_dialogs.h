@@ -29,6 +29,10 @@ class WizardDialogs {
     virtual bool Ask(QWidget* parent, const QString& text) = 0;
     // The Open dialog for one existing workbook; nothing when cancelled.
     virtual std::optional<QString> OpenWorkbook(QWidget* parent, const QString& startFolder) = 0;
+    // The Open dialog for one existing file of the type `filter` ("Template files (*.tc)");
+    // nothing when cancelled.
+    virtual std::optional<QString> OpenFile(QWidget* parent, const QString& startFolder,
+                                            const QString& filter) = 0;
     // The Save dialog over `startPath` with the type `filters` in order, `filterPosition`
     // (1-based, 0 = the first) preselected; the dialog asks before replacing a file.
     virtual std::optional<SavedOutput> SaveOutput(QWidget* parent, const QString& startPath,
@@ -52,6 +56,8 @@ class QtWizardDialogs : public WizardDialogs {
     void Inform(QWidget* parent, const QString& text) override;
     bool Ask(QWidget* parent, const QString& text) override;
     std::optional<QString> OpenWorkbook(QWidget* parent, const QString& startFolder) override;
+    std::optional<QString> OpenFile(QWidget* parent, const QString& startFolder,
+                                    const QString& filter) override;
     std::optional<SavedOutput> SaveOutput(QWidget* parent, const QString& startPath,
                                           const QString& startFolder, const QStringList& filters,
                                           int filterPosition) override;

@@ -11,14 +11,10 @@
 #include "cli/exit_status.h"
 #include "cli/usage.h"
 #include "foundation/conversion_settings.h"
-#include "platform/paths.h"
+#include "platform/data_files.h"
 #include "registry/registry_settings.h"
 #include "wizard/tabrix_wizard.h"
 #include "wizard/wizard_dialogs.h"
-
-#ifndef TABRIX_TRANSLATIONS_INSTALLED
-#define TABRIX_TRANSLATIONS_INSTALLED ""
-#endif
 
 namespace tabrix {
 
@@ -39,15 +35,11 @@ bool InstallWizardTranslation(QTranslator& wizard, QTranslator& qt) {
     if (qt.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qt);
-    const QString program = QString::fromStdString(ProgramFolder());
-    for (const QString& folder : {program, program + "/../share/tabrix/translations",
-                                  QStringLiteral(TABRIX_TRANSLATIONS_INSTALLED)}) {
-        if (!folder.isEmpty() && wizard.load(QStringLiteral("tabrix_de"), folder)) {
-            QCoreApplication::installTranslator(&wizard);
-            return true;
-        }
-    }
-    return false;
+    const std::string file = TranslationFile("tabrix_de.qm");
+    if (file.empty() || !wizard.load(QString::fromStdString(file)))
+        return false;
+    QCoreApplication::installTranslator(&wizard);
+    return true;
 }
 
 bool WizardHasDisplay() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "run_program.h"
 #include "support/file_text.h"
@@ -33,6 +34,11 @@ class OutputFilesTest : public ::testing::Test {
                                                 "XDG_STATE_HOME=" + (folder / "state").string(),
                                                 "LC_ALL=C.UTF-8"};
         return RunTbrx(arguments, environment, folder.string());
+    }
+    // The settings and state folders for a shell line (they must be absolute to count).
+    std::string Environment() const {
+        return "XDG_CONFIG_HOME='" + (folder / "config").string() + "' XDG_STATE_HOME='" +
+               (folder / "state").string() + "'";
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -81,7 +87,7 @@ TEST_F(OutputFilesTest, AFileSizeLimitFailsTheRunAndKeepsTheOldOutput) {
     const std::string tbrx = std::string(TABRIX_BINARY_DIR) + "/tbrx";
     const std::string command =
         "cd '" + folder.string() +
-        "' && ulimit -f 1 && XDG_CONFIG_HOME=config XDG_STATE_HOME=state '" + tbrx +
+        "' && ulimit -f 1 && " + Environment() + " '" + tbrx +
         "' many.xlsx big.csv /sheetnum:1 /nosheetname /HDR 2>err.txt";
     const int status = std::system(("bash -c \"" + command + "\"").c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal";
@@ -115,7 +121,7 @@ TEST_F(OutputFilesTest, APipeOrAFolderAsSourceIsRefusedWithoutReading) {
         SCOPED_TRACE(source);
         const std::string command =
             "cd '" + folder.string() +
-            "' && XDG_CONFIG_HOME=config XDG_STATE_HOME=state timeout 20 '" + tbrx + "' " + source +
+            "' && " + Environment() + " timeout 20 '" + tbrx + "' " + source +
             " out.csv 2>err.txt";
         const int status = std::system(("bash -c \"" + command + "\"").c_str());
         ASSERT_TRUE(WIFEXITED(status));
@@ -128,8 +134,8 @@ TEST_F(OutputFilesTest, APipeOrAFolderAsSourceIsRefusedWithoutReading) {
 // Four batches at once appending to one log: every entry of every batch is there, whole.
 TEST_F(OutputFilesTest, BatchesSharingALogKeepEveryLineWhole) {
     const std::string tbrx = std::string(TABRIX_BINARY_DIR) + "/tbrx";
-    std::string command = "cd '" + folder.string() + "' && export XDG_CONFIG_HOME=config " +
-                          "XDG_STATE_HOME=state; for i in 1 2 3 4; do (for k in 1 2 3 4 5; do '" +
+    std::string command = "cd '" + folder.string() + "' && export " + Environment() +
+                          "; for i in 1 2 3 4; do (for k in 1 2 3 4 5; do '" +
                           tbrx + "' sample.xlsx out$i.csv /LOG:shared.log /logappend; done) & " +
                           "done; wait";
     ASSERT_EQ(std::system(("bash -c \"" + command + "\"").c_str()), 0);
@@ -159,8 +165,7 @@ TEST_F(OutputFilesTest, BatchesSharingALogKeepEveryLineWhole) {
     EXPECT_EQ(saved, 40u);  // two sheets, twenty batches
 
     // Batches that each start the log afresh: what stays is whole lines, each in its place.
-    command = "cd '" + folder.string() + "' && export XDG_CONFIG_HOME=config " +
-              "XDG_STATE_HOME=state; for i in 1 2 3 4; do '" + tbrx +
+    command = "cd '" + folder.string() + "' && export " + Environment() + "; for i in 1 2 3 4; do '" + tbrx +
               "' sample.xlsx fresh$i.csv /LOG:fresh.log & done; wait";
     ASSERT_EQ(std::system(("bash -c \"" + command + "\"").c_str()), 0);
     const std::string fresh = ReadWhole(folder / "fresh.log");
@@ -168,6 +173,63 @@ TEST_F(OutputFilesTest, BatchesSharingALogKeepEveryLineWhole) {
     EXPECT_EQ(fresh.find('\0'), std::string::npos) << "bytes written over by another batch";
     EXPECT_EQ(fresh.substr(fresh.size() - 2), "\r\n");
     EXPECT_EQ(fresh.find("\r\r"), std::string::npos);
+}
+
+// Four processes converting different workbooks at once, each saving its settings at the end,
+// twenty times over: every output is what a run alone writes, and the settings file is whole:
+// its head, every value once on a line of its own, no temporary file beside it.
+TEST_F(OutputFilesTest, ConcurrentRunsKeepTheirOutputsAndTheSettingsFileWhole) {
+    const fs::path fixtures = TABRIX_FIXTURES;
+    fs::copy_file(fixtures / "engine/people.xlsx", folder / "people.xlsx");
+    fs::copy_file(fixtures / "engine/many.xlsx", folder / "many.xlsx");
+    fs::copy_file(fixtures / "cli/sheets.xlsx", folder / "sheets.xlsx");
+    // No option whose value is kept as a setting: the next run would start from it.
+    const std::vector<std::vector<std::string>> jobs = {
+        {"sample.xlsx", "o1.csv", "/sheetnum:1", "/nosheetname"},
+        {"people.xlsx", "o2.sql", "/sheetnum:1", "/nosheetname"},
+        {"many.xlsx", "o3.json", "/sheetnum:1", "/nosheetname"},
+        {"sheets.xlsx", "o4.xml", "/sheetnum:1", "/nosheetname"},
+    };
+    const std::string tbrx = std::string(TABRIX_BINARY_DIR) + "/tbrx";
+    std::vector<std::string> alone;
+    std::string together = "cd '" + folder.string() + "' && export " + Environment() + "; ";
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        ASSERT_EQ(Run(jobs[i]).status, 0) << jobs[i][0];
+        alone.push_back(ReadWhole(folder / jobs[i][1]));
+        fs::remove(folder / jobs[i][1]);
+        std::string line = "'" + tbrx + "'";
+        for (const std::string& argument : jobs[i])
+            line += " '" + argument + "'";
+        together += "(for k in 1 2 3 4 5; do " + line + " || exit 1; done) & ";
+    }
+    fs::remove_all(folder / "config");
+    together += "wait";
+    ASSERT_EQ(std::system(("bash -c \"" + together + "\"").c_str()), 0);
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        EXPECT_EQ(ReadWhole(folder / jobs[i][1]), alone[i]) << jobs[i][1];
+
+    const std::string text = ReadWhole(folder / "config/tabrix/registry.reg");
+    ASSERT_EQ(text.rfind("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\tabrixapp]\r\n", 0), 0u)
+        << text;
+    std::map<std::string, int> seen;
+    std::size_t start = text.find("]\r\n") + 3;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "a line without its end";
+        const std::string line = text.substr(start, end - start);
+        const std::size_t equals = line.find("\"=");
+        ASSERT_TRUE(line.size() > 3 && line[0] == '"' && equals != std::string::npos) << line;
+        ++seen[line.substr(1, equals - 1)];
+        start = end + 2;
+    }
+    for (const char* name : {"SRCPATH", "EXPORTPATH", "LASTSRC", "LASTEXPORT", "LASTEXPORTTYPE",
+                             "LANG", "TAGCHANNEL", "SQLTYPE", "OPEN", "HEADER", "Allquotas",
+                             "UTF8", "FULLINSERT", "LASTDELIM"})
+        EXPECT_EQ(seen[name], 1) << name;
+    for (const auto& entry : fs::directory_iterator(folder / "config/tabrix")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "registry.reg" || name == "registry.reg.lock") << name;
+    }
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <tuple>
 
 #include "dbase/byte_order.h"
+#include "dbase/dbf_check.h"
 #include "dbase/dbf_code_pages.h"
 #include "dbase/dbf_head.h"
 #include "dbase/dbf_layout.h"
@@ -721,6 +723,68 @@ TEST_F(MemoFileTest, FailuresNameTheFile) {
     EXPECT_EQ(memo.OpenExisting(&file, MemoLayout::kFoxPro, &error), 0);
     EXPECT_NE(error.find("no complete header"), std::string::npos);
     EXPECT_NE(error.find(path), std::string::npos);
+}
+
+// The check after writing passes a sound table of each variant and catches each way a table
+// or memo file can be unreadable: a count, a length, the terminator, the end mark, the memo
+// header's next free block.
+TEST_F(MemoFileTest, TheCheckAfterWritingCatchesEveryBrokenCount) {
+    struct Damage {
+        const char* name;
+        std::function<void(std::string&, std::size_t terminator)> apply;
+        const char* says;
+    };
+    const std::vector<Damage> damages = {
+        {"sound", [](std::string&, std::size_t) {}, ""},
+        {"count", [](std::string& t, std::size_t) { t[kHeaderRecordCount] = 3; }, "counts 3"},
+        {"record lost", [](std::string& t, std::size_t) { t.erase(t.size() - 5, 4); }, "bytes"},
+        {"terminator", [](std::string& t, std::size_t at) { t[at] = 0; }, "0D"},
+        {"end mark", [](std::string& t, std::size_t) { t.back() = 0; }, "1A"},
+    };
+    for (const DbfVariant variant :
+         {DbfVariant::kDbase3, DbfVariant::kDbase4, DbfVariant::kFoxPro, DbfVariant::kDbase7}) {
+        DbfLayout layout;
+        std::string error;
+        ASSERT_EQ(PlanDbfLayout(variant, {Column("a", 'C', 3), Column("b", 'N', 4, 0, 1)}, 0,
+                                &layout, &error),
+                  1);
+        const std::size_t terminator =
+            layout.headerLength - 1 - (variant == DbfVariant::kFoxPro ? kBacklinkSize : 0);
+        std::string sound = DbfTableHead(layout, DbfDate{}) + " abc1234 def  56";
+        sound += static_cast<char>(kEndOfFile);
+        sound.replace(0, kTableHeaderSize, DbfTableHeader(layout, 2, DbfDate{}));
+        for (const Damage& damage : damages) {
+            SCOPED_TRACE(std::string(VariantName(variant)) + ": " + damage.name);
+            std::string bytes = sound;
+            damage.apply(bytes, terminator);
+            OutputFile file;
+            ASSERT_EQ(file.Open((folder / "t.dbf").string(), OutputFile::Mode::kReplace, &error),
+                      1);
+            file.Write(bytes);
+            const int passed = CheckDbfTable(file, layout, 2, &error);
+            EXPECT_EQ(passed, std::string(damage.says).empty() ? 1 : 0) << error;
+            if (!passed)
+                EXPECT_NE(error.find(damage.says), std::string::npos) << error;
+        }
+    }
+
+    // A memo file whose header lags behind its texts, or whose texts a record points past.
+    OutputFile file;
+    std::string error;
+    ASSERT_EQ(file.Open((folder / "t.dbt").string(), OutputFile::Mode::kReplace, &error), 1);
+    MemoFile memo;
+    memo.Create(&file, MemoLayout::kDbase7);
+    const std::uint32_t block = memo.Append("a text");
+    ASSERT_EQ(memo.Flush(&error), 1);
+    EXPECT_EQ(CheckMemoFile(file, MemoLayout::kDbase7, 512, memo.NextBlock(), block, &error), 1)
+        << error;
+    EXPECT_EQ(CheckMemoFile(file, MemoLayout::kDbase7, 512, memo.NextBlock(), 9, &error), 0);
+    EXPECT_NE(error.find("points at block 9"), std::string::npos) << error;
+    file.WriteAt(0, std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(CheckMemoFile(file, MemoLayout::kDbase7, 512, memo.NextBlock(), block, &error), 0);
+    EXPECT_NE(error.find("names block 1"), std::string::npos) << error;
+    EXPECT_EQ(CheckMemoFile(file, MemoLayout::kDbase7, 512, 1, 0, &error), 0);
+    EXPECT_NE(error.find("before the end"), std::string::npos) << error;
 }
 
 }  // namespace

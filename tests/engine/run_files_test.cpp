@@ -16,6 +16,7 @@
 #include "platform/file_calls.h"
 #include "source/cell_text.h"
 #include "source/source_table.h"
+#include "support/failing_calls.h"
 #include "support/file_text.h"
 #include "support/fresh_settings.h"
 #include "support/test_folder.h"
@@ -92,45 +93,6 @@ class RecordingWriter : public FormatWriter {
 std::unique_ptr<FormatWriter> CreateRecordingWriter(int) {
     return std::make_unique<RecordingWriter>();
 }
-
-// Fails the Nth call that writes, syncs, closes or renames, with a full disk.
-class FailingCalls : public FileCalls {
-  public:
-    explicit FailingCalls(int failAt) : failAt_(failAt) {}
-    ssize_t Write(int fd, const void* data, std::size_t size) override {
-        return Due() ? Refuse() : FileCalls::Write(fd, data, size);
-    }
-    ssize_t PositionedWrite(int fd, const void* data, std::size_t size, off_t offset) override {
-        return Due() ? Refuse() : FileCalls::PositionedWrite(fd, data, size, offset);
-    }
-    int Truncate(int fd, off_t size) override {
-        return Due() ? Refuse() : FileCalls::Truncate(fd, size);
-    }
-    int Sync(int fd) override { return Due() ? Refuse() : FileCalls::Sync(fd); }
-    int SetTimes(int fd, const std::timespec times[2]) override {
-        return Due() ? Refuse() : FileCalls::SetTimes(fd, times);
-    }
-    int Close(int fd) override {
-        if (Due()) {
-            FileCalls::Close(fd);  // the descriptor is gone, but the close reports an error
-            return Refuse();
-        }
-        return FileCalls::Close(fd);
-    }
-    int Rename(const char* from, const char* to) override {
-        return Due() ? Refuse() : FileCalls::Rename(from, to);
-    }
-    bool Fired() const { return calls_ >= failAt_; }
-
-  private:
-    bool Due() { return ++calls_ == failAt_; }
-    static int Refuse() {
-        errno = ENOSPC;
-        return -1;
-    }
-    int failAt_;
-    int calls_ = 0;
-};
 
 class RunFilesTest : public ::testing::Test {
   protected:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -79,6 +80,30 @@ TEST(WorkerThreadsTest, DecidedOncePerProcess) {
         {
             setenv("TABRIX_THREADS", "3", 1);
             askFromThreads(3);
+        },
+        testing::ExitedWithCode(0), "^$");
+}
+
+// A worker of a batch follows the share its batch keeps for it, as it changes, never below
+// one thread nor above the process's count.
+TEST(WorkerThreadsTest, FollowsAShareThatChanges) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("TABRIX_THREADS", "6", 1);
+            std::atomic<unsigned> share{2};
+            FollowWorkerThreadLimit(&share);
+            const unsigned two = WorkerThreadCount();
+            share = 5;
+            const unsigned five = WorkerThreadCount();
+            share = 40;
+            const unsigned all = WorkerThreadCount();
+            share = 0;
+            const unsigned one = WorkerThreadCount();
+            FollowWorkerThreadLimit(nullptr);
+            std::exit(two == 2 && five == 5 && all == 6 && one == 1 && WorkerThreadCount() == 6
+                          ? 0
+                          : 1);
         },
         testing::ExitedWithCode(0), "^$");
 }

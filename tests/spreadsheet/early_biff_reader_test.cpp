@@ -94,6 +94,20 @@ TEST(EarlyBiffTest, TheFirstBytesTellTheForm) {
         EXPECT_EQ(SignatureOf(Bytes(c.head)), c.signature) << c.name;
 }
 
+// A cell past the last column is left out with a warning; the sheet loads.
+TEST(EarlyBiffTest, ACellPastTheLastColumnIsAWarning) {
+    Loaded loaded = Load(Worksheet(3, Number(0, 0, 2.0) + Number(0, 20000, 1.0)));
+    ASSERT_EQ(loaded.ok, 1) << loaded.book->ErrorMessage();
+    Sheet* sheet = loaded.book->GetSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->LastCol(), 1);
+    EXPECT_EQ(sheet->ReadNum(0, 0), 2.0);
+    ASSERT_EQ(sheet->Warnings().size(), 1u);
+    EXPECT_NE(sheet->Warnings()[0].find("cell ACOG1: the cell is past XFD1048576; it is left out"),
+              std::string::npos)
+        << sheet->Warnings()[0];
+}
+
 TEST(EarlyBiffTest, BadFilesFailWithTheFileAndTheCause) {
     const std::string ok = Number2(0, 0, 0, 0, 1.0);
     const struct {
@@ -121,8 +135,6 @@ TEST(EarlyBiffTest, BadFilesFailWithTheFileAndTheCause) {
                                          U8(0) + U8(0)) +
                           ok),
          "FORMULA record at offset 0x8 has a text result, but no STRING record follows it"},
-        {"column past the last one", Worksheet(3, Number(0, 20000, 1.0)),
-         "column 20001 lies outside the sheet"},
         {"encrypted", Worksheet(4, Record(0x002F, U16(0) + U16(0)) + ok), "encrypted"},
     };
     for (const auto& c : cases) {

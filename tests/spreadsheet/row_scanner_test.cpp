@@ -46,17 +46,13 @@ TEST(RowScanner, ReadsTheFormsWritersUseAsExpatDoes) {
         "<row r=\"1\">\n  <c r=\"A1\"\n     t=\"b\"><v>true</v></c>\n  <c r='B1' s='3'><v>1e3</v>"
         "</c >\n</row>\n<row r=\"2\"/>\n<row r=\"4\"><c r=\"A4\"><v></v></c><c r=\"B4\"><v/></c>"
         "</row>",
-        // a cell the handler refuses reads the same failure through expat
+        // a cell the handler reads with a warning reads the same through expat
         R"(<row r="1"><c r="A1"><v>x</v></c></row>)",
     };
     for (const char* run : runs) {
         const row_parsers::Outcome outcome = row_parsers::Compare(run);
         EXPECT_EQ(outcome.difference, "") << run;
-        if (std::string(run).find("<v>x</v>") == std::string::npos) {
-            EXPECT_EQ(outcome.scan, RowScan::kDone) << run;
-        } else {
-            EXPECT_NE(outcome.scan, RowScan::kDone) << run;
-        }
+        EXPECT_EQ(outcome.scan, RowScan::kDone) << run;
     }
 }
 

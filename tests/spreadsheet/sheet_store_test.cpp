@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -68,13 +69,47 @@ TEST_F(SheetStoreTest, ReadsEveryKindBack) {
 TEST_F(SheetStoreTest, UnknownXfAndBadReferences) {
     SheetBuilder b(&formats_, &shared_);
     EXPECT_TRUE(b.AddNumber(0, 0, 1, 999));
-    EXPECT_FALSE(b.AddNumber(kMaxRows, 0, 1, 0));
-    EXPECT_FALSE(b.AddString(0, kMaxCols, "x", 0));
-    EXPECT_FALSE(b.AddSharedString(0, 1, 1, 0));  // the table has one string
+    // Places past the sheet are left out, a shared index past the table and a number that is
+    // not finite make blank cells: each with a warning, none a failure.
+    EXPECT_TRUE(b.AddNumber(kMaxRows, 0, 1, 0));
+    EXPECT_TRUE(b.AddString(0, kMaxCols, "x", 0));
+    EXPECT_TRUE(b.AddSharedString(0, 1, 1, 0));  // the table has one string
+    EXPECT_TRUE(b.AddNumber(0, 2, std::nan(""), 0));
+    EXPECT_EQ(b.CheckXf(0, 3, 999), 0u);
     auto s = b.Finish("S", kSheetVisible);
     EXPECT_EQ(s->LastRow(), 1);
-    EXPECT_EQ(s->LastCol(), 1);
+    EXPECT_EQ(s->LastCol(), 3);
     EXPECT_EQ(s->CellFormat(0, 0)->numFormatId, 0);
+    EXPECT_EQ(s->CellType(0, 1), kCellBlank);
+    EXPECT_EQ(s->CellType(0, 2), kCellBlank);
+    EXPECT_EQ(s->Warnings(),
+              (std::vector<std::string>{
+                  "sheet S, cell A1048577: the cell is past XFD1048576; it is left out",
+                  "sheet S, cell XFE1: the cell is past XFD1048576; it is left out",
+                  "sheet S, cell B1: shared string 1 is past the table, which holds 1; the cell "
+                  "is read as empty",
+                  "sheet S, cell C1: the number is not finite (NaN); the cell is read as empty",
+                  "sheet S, cell D1: format index 999 is not defined (the book has 3); the "
+                  "default format is used"}));
+}
+
+// Warnings are capped per kind, also when builders of runs are appended one to another.
+TEST_F(SheetStoreTest, WarningsAreCappedPerKindAcrossAppendedBuilders) {
+    SheetBuilder sheet(&formats_, &shared_);
+    SheetBuilder run = sheet.Empty();
+    for (std::uint32_t c = 0; c < 7; ++c)
+        sheet.AddNumber(0, c, std::nan(""), 0);
+    for (std::uint32_t c = 0; c < 30; ++c)
+        run.AddNumber(1, c, std::nan(""), 0);
+    run.AddNumber(kMaxRows, 0, 1, 0);
+    ASSERT_TRUE(sheet.Append(std::move(run)));
+    const std::vector<std::string> lines = sheet.Finish("S", kSheetVisible)->Warnings();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[7], "sheet S, cell A2: the number is not finite (NaN); the cell is read as "
+                        "empty");
+    EXPECT_EQ(lines[10], "sheet S, cell A1048577: the cell is past XFD1048576; it is left out");
+    EXPECT_EQ(lines[11], "sheet S: ... 27 more number cells that are not finite or not a number "
+                         "(read as empty)");
 }
 
 // Rows out of order and repeated cells, as older files and odd writers give them, in a sheet

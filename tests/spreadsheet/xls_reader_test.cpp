@@ -83,9 +83,6 @@ std::vector<BadCase> BadCases() {
              Record(0x00FC, U32(2) + U32(2) + Compressed("one") + U16(300) + U8(0) + "only a few"),
              {{"S", sheetOk}})),
          "shared string 1 runs past the end of the table"},
-        {"shared string index out of range",
-         WithStream(BookStream(TwoStrings(), {{"S", Record(0x00FD, Cell(0, 0) + U32(2))}})),
-         "shared string 2 does not exist (the table holds 2)"},
         {"formula text without STRING",
          WithStream(BookStream(
              "", {{"S", Record(0x0006, Cell(0, 0) + std::string("\0\0\0\0\0\0\xFF\xFF", 8) +
@@ -96,8 +93,6 @@ std::vector<BadCase> BadCases() {
          WithStream(
              BookStream("", {{"S", Record(0x00BD, U16(0) + U16(0) + U16(0) + U32(2) + U16(5))}})),
          "do not match its 1 cells"},
-        {"column past the last one", WithStream(BookStream("", {{"S", Number(0, 20000, 1.0)}})),
-         "column 20001 lies outside the sheet"},
         {"sheet offset past the stream",
          WithStream(Bof(0x0005) +
                     Record(0x0085, U32(0x7FFFFF) + U8(0) + U8(0) + U8(1) + U8(0) + "S") + Eof()),

@@ -105,7 +105,6 @@ TEST_F(XlsxReaderTest, BadFilesFailWithTheFileAndTheCause) {
         Parts parts;
         const char* expected;
     };
-    const std::string bigRef = R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)";
     const Case cases[] = {
         {"doctype in the workbook",
          Package("", {{"xl/workbook.xml",
@@ -114,22 +113,6 @@ TEST_F(XlsxReaderTest, BadFilesFailWithTheFileAndTheCause) {
         {"doctype in a sheet",
          Package("", {{"xl/worksheets/sheet1.xml", "<!DOCTYPE worksheet>" + SheetXml("")}}),
          "DOCTYPE is not allowed"},
-        {"shared string out of range", Package(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)"),
-         "cell A1: shared string index 2 out of range (the table has 2)"},
-        {"column past XFD", Package(bigRef), "cell reference XFE1 is past XFD1048576"},
-        {"row past the last", Package(R"(<row r="1048577"/>)"), "row 1048577 is past row 1048576"},
-        {"cells without reference run past XFD",
-         Package("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"),
-         "past XFD1048576"},
-        {"bad reference", Package(R"(<row r="1"><c r="1A"><v>1</v></c></row>)"),
-         "bad cell reference \"1A\""},
-        {"bad number", Package(R"(<row r="1"><c r="B1"><v>12abc</v></c></row>)"),
-         "cell B1: bad number \"12abc\""},
-        {"not a finite number", Package(R"(<row r="1"><c r="B1"><v>inf</v></c></row>)"),
-         "cell B1: bad number"},
-        {"bad boolean", Package(R"(<row r="1"><c r="A1" t="b"><v>2</v></c></row>)"), "bad boolean"},
-        {"unknown type", Package(R"(<row r="1"><c r="A1" t="x"><v>2</v></c></row>)"),
-         "unknown cell type \"x\""},
         {"invalid UTF-8",
          Package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xC3\x28</t></is></c></row>"),
          "xl/worksheets/sheet1.xml line 1: not well-formed"},
@@ -165,6 +148,90 @@ TEST_F(XlsxReaderTest, BadFilesFailWithTheFileAndTheCause) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(book_->SheetCount(), 0) << c.what;
     }
+}
+
+// Odd cells of a sound part are warnings: the sheet loads, each odd cell is left out or read as
+// empty as its warning says, and the cells around it are all there.
+TEST_F(XlsxReaderTest, OddCellsAreWarningsAndTheSheetLoads) {
+    const struct {
+        const char* what;
+        const char* cells;  // row 1 holds A1 = 1, then these
+        const char* warning;
+        int typeOfB1;  // what B1 reads as
+    } cases[] = {
+        {"shared string past the table", R"(<c r="B1" t="s"><v>2</v></c>)",
+         "cell B1: shared string 2 is past the table, which holds 2; the cell is read as empty",
+         kCellBlank},
+        {"column past XFD", R"(<c r="XFE1"><v>1</v></c><c><v>2</v></c>)",
+         "cell XFE1: the cell is past XFD1048576; it is left out, with the cells after it that "
+         "have no reference",
+         kCellEmpty},
+        {"bad reference", R"(<c r="1A"><v>1</v></c>)",
+         "cell \"1A\": not a cell reference; it is left out, with the cells after it that have "
+         "no reference",
+         kCellEmpty},
+        {"counted past XFD", R"(<c r="XFD1"><v>1</v></c><c><v>2</v></c>)",
+         "cell XFE1: the cell is past XFD1048576; it is left out", kCellEmpty},
+        {"not wholly a number", R"(<c r="B1"><v>12abc</v></c>)",
+         "cell B1: the value \"12abc\" is not a finite number; the cell is read as empty",
+         kCellBlank},
+        {"not finite", R"(<c r="B1"><v>-INF</v></c>)",
+         "cell B1: the value \"-INF\" is not a finite number; the cell is read as empty",
+         kCellBlank},
+        {"bad boolean", R"(<c r="B1" t="b"><v>2</v></c>)",
+         "cell B1: the boolean \"2\" cannot be read; the cell is read as empty", kCellBlank},
+        {"bad date", R"(<c r="B1" t="d"><v>2024-13-45</v></c>)",
+         "cell B1: the date \"2024-13-45\" cannot be read; the cell is read as empty", kCellBlank},
+        {"unknown type", R"(<c r="B1" t="x"><v>2</v></c>)",
+         "cell B1: unknown cell type \"x\"; the cell is read as empty", kCellBlank},
+        {"unknown style", R"(<c r="B1" s="7"><v>2</v></c>)",
+         "cell B1: format index 7 is not defined (the book has 0); the default format is used",
+         kCellNumber},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write(Package(std::string(R"(<row r="1"><c r="A1"><v>1</v></c>)") +
+                                               c.cells + R"(</row><row r="2"><c r="A2"><v>3</v></c></row>)"));
+        ASSERT_EQ(LoadError(path), "");
+        Sheet* sheet = book_->GetSheet(0);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->Warnings(), std::vector<std::string>{std::string("sheet S, ") + c.warning});
+        EXPECT_EQ(sheet->ReadNum(0, 0), 1);
+        EXPECT_EQ(sheet->ReadNum(1, 0), 3);
+        EXPECT_EQ(sheet->CellType(0, 1), c.typeOfB1);
+        EXPECT_LE(sheet->LastCol(), 16384);
+    }
+}
+
+// Read by several parsers at once, the warnings come in the order of the part and are capped
+// the same way as when one parser reads it.
+TEST_F(XlsxReaderTest, WarningsOfRunsComeInPartOrderAndCapped) {
+    std::string rows;
+    for (int r = 1; r <= 400; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
+        if (r % 20 == 0)
+            rows += "<c r=\"B" + n + "\"><v>nan</v></c>";
+        if (r % 50 == 0)
+            rows += "<c r=\"XFE" + n + "\"><v>1</v></c>";
+        rows += "</row>\n";
+    }
+    const std::string path = Write(Package(rows));
+    SetRowRunBytes(1u << 20, 1);
+    ASSERT_EQ(LoadError(path), "");
+    const std::vector<std::string> one = book_->GetSheet(0)->Warnings();
+    ASSERT_EQ(one.size(), 10u + 8u + 1u);
+    EXPECT_EQ(one[0], "sheet S, cell B20: the value \"nan\" is not a finite number; the cell is "
+                      "read as empty");
+    EXPECT_EQ(one.back(), "sheet S: ... 10 more number cells that are not finite or not a number "
+                          "(read as empty)");
+    for (unsigned parsers : {3u, 6u}) {
+        SetRowRunBytes(64, parsers);
+        ASSERT_EQ(LoadError(path), "");
+        EXPECT_EQ(book_->GetSheet(0)->Warnings(), one) << parsers << " parsers";
+        EXPECT_EQ(book_->GetSheet(0)->ReadNum(399, 0), 400);
+    }
+    SetRowRunBytes(1u << 20, 0);
 }
 
 TEST_F(XlsxReaderTest, FilesThatAreNoZipSayNotAXlsx) {
@@ -312,14 +379,14 @@ TEST_F(XlsxReaderTest, RowsReadInRunsGiveTheSameBook) {
 TEST_F(XlsxReaderTest, ErrorsInRunsNameTheLineOfThePart) {
     std::string rows;
     for (int r = 1; r <= 300; ++r) {
-        rows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + (r == 250 ? "x" : "1") +
-                "</v></c></row>\n";
+        rows += "<row r=\"" + std::to_string(r) + "\"><c><v>1" + (r == 250 ? "</x>" : "</v>") +
+                "</c></row>\n";
     }
     std::string path = Write(Package(rows));
     for (std::size_t run : {std::size_t{1} << 20, std::size_t{64}}) {
         SetRowRunBytes(run, 3);
         std::string error = LoadError(path);
-        EXPECT_NE(error.find("xl/worksheets/sheet1.xml line 250: cell A250: bad number \"x\""),
+        EXPECT_NE(error.find("xl/worksheets/sheet1.xml line 250: mismatched tag"),
                   std::string::npos)
             << run << ": " << error;
     }
@@ -338,8 +405,8 @@ TEST_F(XlsxReaderTest, SheetsReadWhenUsedListEverySheetAndReadOnlyThoseAsked) {
         R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row>)",
         {{"xl/workbook.xml", kTwoSheets},
          {"xl/_rels/workbook.xml.rels", kTwoRels},
-         {"xl/worksheets/sheet2.xml", SheetXml(R"(<row r="3"><c r="B3"><v>x</v></c></row>)")}}));
-    const std::string cause = "xl/worksheets/sheet2.xml line 1: cell B3: bad number \"x\"";
+         {"xl/worksheets/sheet2.xml", SheetXml(R"(<row r="3"><c r="B3"><v>1</x></c></row>)")}}));
+    const std::string cause = "xl/worksheets/sheet2.xml line 1: mismatched tag";
     // Read at once, the broken sheet fails the load.
     EXPECT_EQ(LoadError(path), path + ": " + cause);
 

@@ -247,9 +247,9 @@ class CommandLineDialogTest : public QObject {
         QVERIFY(button->isVisible());
         QCOMPARE(button->toolTip(), QString());
         QString shown;
-        WhenModalShown([&](QWidget* dialog) {
-            shown = Child<QLineEdit>(dialog, "c101")->text();
-            dialog->close();
+        OnNextDialog([&](QDialog& dialog) {
+            shown = Child<QLineEdit>(&dialog, "c101")->text();
+            dialog.close();
         });
         button->click();
         QVERIFY2(shown.startsWith(QString::fromStdString(ProgramFolder()) + "/tbrx "),
@@ -270,16 +270,16 @@ class CommandLineDialogTest : public QObject {
             w.Next();
             w.Find<QCheckBox>(kSheetPageId, "c115")->setChecked(true);
             w.Find<QComboBox>(kSheetPageId, "c105")->setCurrentIndex(1);
-            WhenModalShown([](QWidget* dialog) { dialog->close(); });
+            OnNextDialog([](QDialog& dialog) { dialog.close(); });
             w.Find<QPushButton>(kSheetPageId, "c509")->click();
             QCOMPARE(settings.sortAscending, 0);
             w.Next();
             w.Find<QCheckBox>(kTextOptionsPageId, "c109")->setChecked(false);
             w.Find<QComboBox>(kTextOptionsPageId, "c108")->setCurrentIndex(1);
             QString shown;
-            WhenModalShown([&](QWidget* dialog) {
-                shown = Child<QLineEdit>(dialog, "c101")->text();
-                dialog->close();
+            OnNextDialog([&](QDialog& dialog) {
+                shown = Child<QLineEdit>(&dialog, "c101")->text();
+                dialog.close();
             });
             w.Find<QPushButton>(kTextOptionsPageId, "c509")->click();
             QCOMPARE(settings.writeHeader, 0);
@@ -296,7 +296,7 @@ class CommandLineDialogTest : public QObject {
             w.Find<QLineEdit>(kHtmlOptionsPageId, "c104")->setText(QStringLiteral("T"));
             w.Find<QCheckBox>(kHtmlOptionsPageId, "c160")->setChecked(true);
             w.Find<QSpinBox>(kHtmlOptionsPageId, "c180")->setValue(9);
-            WhenModalShown([](QWidget* dialog) { dialog->close(); });
+            OnNextDialog([](QDialog& dialog) { dialog.close(); });
             w.Find<QPushButton>(kHtmlOptionsPageId, "c509")->click();
             QCOMPARE(settings.htmlTitle, std::string("T"));
             QCOMPARE(settings.htmlPaging, 1);

@@ -85,14 +85,14 @@ class CommandLineScriptTest : public QObject {
             QString::fromStdString((state->Folder() / name.toStdString()).string()));
         bool seen = false;
         QString gaps;
-        WhenModalShown([&](QWidget* dialog) {
-            seen = dialog->objectName() == QLatin1String("CommandLineDialog");
-            shown = dialog->findChild<QLineEdit*>(QStringLiteral("c101"))->text();
-            if (auto* note = dialog->findChild<QLabel*>(QStringLiteral("c104"));
-                note && note->isVisibleTo(dialog))
+        OnNextDialog([&](QDialog& dialog) {
+            seen = dialog.objectName() == QLatin1String("CommandLineDialog");
+            shown = dialog.findChild<QLineEdit*>(QStringLiteral("c101"))->text();
+            if (auto* note = dialog.findChild<QLabel*>(QStringLiteral("c104"));
+                note && note->isVisibleTo(&dialog))
                 gaps = note->text();
-            dialog->findChild<QAbstractButton*>(QStringLiteral("c103"))->click();
-            dialog->findChild<QAbstractButton*>(QStringLiteral("c2"))->click();
+            dialog.findChild<QAbstractButton*>(QStringLiteral("c103"))->click();
+            dialog.findChild<QAbstractButton*>(QStringLiteral("c2"))->click();
         });
         w.wizard.currentPage()->findChild<QAbstractButton*>(QStringLiteral("c509"))->click();
         QVERIFY(seen);

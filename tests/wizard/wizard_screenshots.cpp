@@ -7,10 +7,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTranslator>
 #include <cstdio>
 #include <string_view>
@@ -144,9 +147,9 @@ void Pages() {
 
 // The Command Line dialog as the page's button opens it.
 void CommandLineOf(ShownWizard& w, const QString& name) {
-    WhenModalShown([name](QWidget* dialog) {
-        Save(dialog, name);
-        dialog->close();
+    OnNextDialog([name](QDialog& dialog) {
+        Save(&dialog, name);
+        dialog.close();
     });
     w.wizard.currentPage()->findChild<QPushButton*>(QStringLiteral("c509"))->click();
 }
@@ -168,6 +171,49 @@ void CommandLines() {
         w.Next();
         w.Find<QComboBox>(kTextOptionsPageId, "c108")->setEditText(QStringLiteral("::"));
         CommandLineOf(w, "15-command-line-with-gaps");
+    }
+}
+
+// The dialogs of the sheet page's Columns and Filter buttons, opened as the buttons open them.
+void SheetPageDialogs() {
+    {
+        WizardState state;
+        ShownWizard w;
+        w.SetSource(QString::fromStdString(state.Copy("wizard/columns.xlsx")));
+        w.SetOutput(QString::fromStdString((state.Folder() / "items.dbf").string()));
+        w.Next();
+        OnNextDialog([](QDialog& columns) {
+            auto* list = columns.findChild<QTableWidget*>(QStringLiteral("c101"));
+            list->item(0, 0)->setCheckState(Qt::Unchecked);
+            list->selectRow(3);
+            Save(&columns, "30-columns");
+            OnNextDialog([](QDialog& field) { Save(&field, "31-field"); });
+            columns.findChild<QPushButton*>(QStringLiteral("c106"))->click();
+            columns.findChild<QPushButton*>(QStringLiteral("c103"))->click();
+            columns.findChild<QPushButton*>(QStringLiteral("c1"))->click();
+        });
+        w.Find<QPushButton>(kSheetPageId, "c104")->click();
+        Save(&w.wizard, "32-sheet-page-columns-chosen");
+        OnNextDialog([](QDialog& filter) {
+            filter.findChild<QLineEdit*>(QStringLiteral("c104"))->setText(QStringLiteral(">=20"));
+            filter.findChild<QLineEdit*>(QStringLiteral("c102"))->setText(QStringLiteral("b*"));
+            Save(&filter, "33-filter");
+        });
+        w.Find<QPushButton>(kSheetPageId, "c107")->click();
+    }
+    {
+        WizardState state;
+        ShownWizard w;
+        w.SetSource(QString::fromStdString(state.Copy("wizard/wide.xlsx")));
+        w.SetOutput(QString::fromStdString((state.Folder() / "wide.csv").string()));
+        w.Next();
+        OnNextDialog([](QDialog& filter) {
+            Save(&filter, "34-filter-wide");
+            auto* bar = filter.findChild<QScrollBar*>();
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            Save(&filter, "35-filter-wide-next-page");
+        });
+        w.Find<QPushButton>(kSheetPageId, "c107")->click();
     }
 }
 
@@ -224,6 +270,7 @@ int main(int argc, char** argv) {
     }
     tabrix::testing::Pages();
     tabrix::testing::CommandLines();
+    tabrix::testing::SheetPageDialogs();
     tabrix::testing::Dialogs();
     return tabrix::testing::failures == 0 ? 0 : 1;
 }

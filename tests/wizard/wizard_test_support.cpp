@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <clocale>
@@ -227,24 +227,34 @@ bool ShownWizard::ButtonShown(QWizard::WizardButton which) const {
     return b && b->isVisible();
 }
 
-void WhenModalShown(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, started, act = std::move(act)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        } else if (started->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
-            qWarning("no modal dialog was shown");
+namespace {
+
+// Waits for a modal dialog other than `before` (the dialog that opens the next one, or none).
+void WaitForDialog(QPointer<QWidget> before, std::function<void(QDialog&)> act, int triesLeft) {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog == before) {
+        if (triesLeft == 0) {
+            qWarning("OnNextDialog: no dialog opened");
+            return;
         }
+        QTimer::singleShot(5, [before, act = std::move(act), triesLeft]() mutable {
+            WaitForDialog(before, std::move(act), triesLeft - 1);
+        });
+        return;
+    }
+    act(*dialog);
+    if (dialog->isVisible())
+        dialog->reject();
+}
+
+}  // namespace
+
+void OnNextDialog(std::function<void(QDialog&)> act) {
+    // Long steps run their own event loops before a dialog opens: wait for the dialog itself.
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    QTimer::singleShot(0, [before, act = std::move(act)]() mutable {
+        WaitForDialog(before, std::move(act), 2000);
     });
-    timer->start();
 }
 
 QStringList StrayWindows(const QWidget* wizard) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QStringList>
 #include <QTest>
 #include <atomic>
@@ -32,6 +33,12 @@ class ScriptedDialogs : public WizardDialogs {
     }
     std::optional<QString> OpenWorkbook(QWidget*, const QString& startFolder) override {
         openStarts.append(startFolder);
+        return Take(openedFiles);
+    }
+    std::optional<QString> OpenFile(QWidget*, const QString& startFolder,
+                                    const QString& filter) override {
+        openStarts.append(startFolder);
+        openFilters.append(filter);
         return Take(openedFiles);
     }
     std::optional<SavedOutput> SaveOutput(QWidget*, const QString& startPath, const QString&,
@@ -62,6 +69,7 @@ class ScriptedDialogs : public WizardDialogs {
     QStringList messages;
     QStringList questions;
     QStringList openStarts;
+    QStringList openFilters;  // of OpenFile, one per call
     QStringList saveStarts;
     QStringList scriptStarts;
     QStringList saveFilters;
@@ -150,9 +158,10 @@ struct ShownWizard {
     bool ButtonShown(QWizard::WizardButton which) const;
 };
 
-// Runs `act` on the next modal dialog once it is shown (from the event loop the dialog runs),
-// for a test that clicks something that opens one; `act` must close it. Gives up after 5 s.
-void WhenModalShown(std::function<void(QWidget*)> act);
+// Acts on the next modal dialog to open (exec() of a button's dialog) once it runs its own
+// event loop, then rejects it if `act` left it open, so that a failed check never leaves a
+// test waiting. Call it before the step that opens the dialog.
+void OnNextDialog(std::function<void(QDialog&)> act);
 
 // Top-level widgets left visible besides the wizard (a dialog that nobody closed).
 QStringList StrayWindows(const QWidget* wizard);

@@ -166,8 +166,8 @@ void EarlyBiffLoader::ResolveFormats() {
 }
 
 bool EarlyBiffLoader::AddFailed(const BiffRecord& record, std::uint32_t row, std::uint32_t col) {
-    return Fail(RecordPlace(record) + ": cell at row " + std::to_string(row + 1) + ", column " +
-                std::to_string(col + 1) + " lies outside the sheet");
+    return Fail(RecordPlace(record) + ": cell " + CellName(row, col) +
+                ": too much text in the sheet");
 }
 
 bool EarlyBiffLoader::AddResult(const BiffRecord& record, std::uint16_t row, std::uint16_t col,

@@ -189,15 +189,19 @@ bool WorkbookLoader::SubstreamsApart() {
 }
 
 bool WorkbookLoader::AddFailed(const BiffRecord& record, const CellRef& cell) {
-    return Fail(sheetContext_ + RecordPlace(record) + ": cell at row " +
-                std::to_string(cell.row + 1) + ", column " + std::to_string(cell.col + 1) +
-                " lies outside the sheet");
+    return Fail(sheetContext_ + RecordPlace(record) + ": cell " + CellName(cell.row, cell.col) +
+                ": too much text in the sheet");
 }
 
 bool WorkbookLoader::ReadCell(const BiffRecord& record, SheetBuilder& builder) {
     std::string message;
     CellRef cell;
     auto failed = [&] { return Fail(sheetContext_ + message); };
+    // An XF index the globals did not define reads as the default format, with a warning.
+    auto known = [&](std::uint32_t row, std::uint32_t col, std::uint16_t xf) {
+        return builder.CheckXf(row, col, xf);
+    };
+    auto checked = [&](CellRef& c) { c.xf = static_cast<std::uint16_t>(known(c.row, c.col, c.xf)); };
     switch (record.id) {
         case biff::kNumber:
         case biff::kRk: {
@@ -206,6 +210,7 @@ bool WorkbookLoader::ReadCell(const BiffRecord& record, SheetBuilder& builder) {
                                                       : ParseRk(record, &cell, &value, &message);
             if (!ok)
                 return failed();
+            checked(cell);
             if (!builder.AddNumber(cell.row, cell.col, value, cell.xf))
                 return AddFailed(record, cell);
             return true;
@@ -216,7 +221,8 @@ bool WorkbookLoader::ReadCell(const BiffRecord& record, SheetBuilder& builder) {
                 return failed();
             for (std::size_t i = 0; i < run.count; ++i) {
                 const std::uint32_t col = run.firstCol + static_cast<std::uint32_t>(i);
-                if (!builder.AddNumber(run.row, col, run.ValueAt(i), run.XfAt(i))) {
+                if (!builder.AddNumber(run.row, col, run.ValueAt(i),
+                                       known(run.row, col, run.XfAt(i)))) {
                     cell.row = run.row;
                     cell.col = static_cast<std::uint16_t>(col);
                     return AddFailed(record, cell);
@@ -228,12 +234,8 @@ bool WorkbookLoader::ReadCell(const BiffRecord& record, SheetBuilder& builder) {
             std::uint32_t index;
             if (!ParseLabelSst(record, &cell, &index, &message))
                 return failed();
-            const std::uint32_t count = book_->SharedStrings().Size();
-            if (index >= count) {
-                return Fail(sheetContext_ + RecordPlace(record) + ": shared string " +
-                            std::to_string(index) + " does not exist (the table holds " +
-                            std::to_string(count) + ")");
-            }
+            checked(cell);
+            // An index past the table makes an empty cell, with the builder's warning.
             if (!builder.AddSharedString(cell.row, cell.col, index, cell.xf))
                 return AddFailed(record, cell);
             return true;
@@ -242,6 +244,7 @@ bool WorkbookLoader::ReadCell(const BiffRecord& record, SheetBuilder& builder) {
         case biff::kRString:
             if (!ParseLabel(record, biff_, codePage_, &cell, &text_, &message))
                 return failed();
+            checked(cell);
             if (!builder.AddString(cell.row, cell.col, text_, cell.xf))
                 return AddFailed(record, cell);
             return true;
@@ -249,6 +252,7 @@ bool WorkbookLoader::ReadCell(const BiffRecord& record, SheetBuilder& builder) {
             BoolErrValue value;
             if (!ParseBoolErr(record, &cell, &value, &message))
                 return failed();
+            checked(cell);
             const int ok = value.isError
                                ? builder.AddError(cell.row, cell.col, cell.xf)
                                : builder.AddBool(cell.row, cell.col, value.value != 0, cell.xf);
@@ -260,6 +264,7 @@ bool WorkbookLoader::ReadCell(const BiffRecord& record, SheetBuilder& builder) {
             FormulaResult result;
             if (!ParseFormula(record, &cell, &result, &message))
                 return failed();
+            checked(cell);
             int ok = 1;
             switch (result.kind) {
                 case FormulaResult::kNumber:
@@ -288,6 +293,7 @@ bool WorkbookLoader::ReadCell(const BiffRecord& record, SheetBuilder& builder) {
         case biff::kBlank:
             if (!ParseBlank(record, &cell, &message))
                 return failed();
+            checked(cell);
             if (!builder.AddBlank(cell.row, cell.col, cell.xf))
                 return AddFailed(record, cell);
             return true;
@@ -297,7 +303,7 @@ bool WorkbookLoader::ReadCell(const BiffRecord& record, SheetBuilder& builder) {
                 return failed();
             for (std::size_t i = 0; i < run.count; ++i) {
                 const std::uint32_t col = run.firstCol + static_cast<std::uint32_t>(i);
-                if (!builder.AddBlank(run.row, col, run.XfAt(i))) {
+                if (!builder.AddBlank(run.row, col, known(run.row, col, run.XfAt(i)))) {
                     cell.row = run.row;
                     cell.col = static_cast<std::uint16_t>(col);
                     return AddFailed(record, cell);

@@ -48,14 +48,6 @@ bool ParseIndex(std::string_view text, std::uint32_t* value) {
     return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
 
-std::string CellName(std::uint32_t row, std::uint32_t col) {
-    std::string letters;
-    for (std::uint64_t c = std::uint64_t{col} + 1; c > 0; c = (c - 1) / 26) {
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    }
-    return letters + std::to_string(std::uint64_t{row} + 1);
-}
-
 }  // namespace
 
 WorksheetHandler::CellKind WorksheetHandler::KindOf(const char* t) {
@@ -168,7 +160,7 @@ void WorksheetHandler::End(const char* name) {
         case 'r':
             if (Is(name, "row")) {
                 inRow_ = false;
-                nextRow_ = row_ + 1;
+                nextRow_ = row_ == kNoPlace ? kNoPlace : row_ + 1;
             } else if (Is(name, "rPh") && phonetic_ > 0) {
                 --phonetic_;
             }
@@ -207,10 +199,15 @@ void WorksheetHandler::StartRow(XmlAttrs attrs) {
     }
     rowKnown_ = true;
     CellRefStatus s = ParseRowNumber(r, &row_);
-    if (s == CellRefStatus::kMalformed) {
-        Fail(std::string("bad row number \"") + r + "\"");
-    } else if (s == CellRefStatus::kOutOfRange) {
-        Fail(std::string("row ") + r + " is past row 1048576");
+    if (s != CellRefStatus::kOk) {
+        // Its cells that name their own place still count; the others have none.
+        b_->Warn(CellWarning::kPosition,
+                 "row " + (s == CellRefStatus::kOutOfRange ? std::string(r) : ShownText(r)),
+                 std::string(s == CellRefStatus::kOutOfRange ? "the row is past row 1048576"
+                                                             : "not a row number") +
+                     "; its cells without a reference, and the rows after it without a "
+                     "number, are left out");
+        row_ = kNoPlace;
     }
 }
 
@@ -235,31 +232,41 @@ void WorksheetHandler::StartCell(XmlAttrs attrs) {
                 xf_ = 0;
         }
     }
+    leftOut_ = false;
     if (ref == nullptr) {
         cellRow_ = row_;
         cellCol_ = nextCol_;
-    } else {
-        CellRefStatus s = ParseCellRef(ref, &cellRow_, &cellCol_);
-        if (s == CellRefStatus::kMalformed) {
-            Fail(std::string("bad cell reference \"") + ref + "\"");
-        } else if (s == CellRefStatus::kOutOfRange) {
-            Fail(std::string("cell reference ") + ref + " is past XFD1048576");
-        }
-        row_ = cellRow_;
-        rowKnown_ = true;
+        // After a row or a cell whose place is unknown, a cell without a reference has none
+        // either: the warning about that row or cell covers it.
+        leftOut_ = row_ == kNoPlace || nextCol_ == kNoPlace;
+        return;
     }
+    CellRefStatus s = ParseCellRef(ref, &cellRow_, &cellCol_);
+    if (s != CellRefStatus::kOk) {
+        // A reference past the sheet is letters and digits, bounded in length: shown as is.
+        b_->Warn(CellWarning::kPosition,
+                 "cell " + (s == CellRefStatus::kOutOfRange ? std::string(ref) : ShownText(ref)),
+                 std::string(s == CellRefStatus::kOutOfRange ? "the cell is past XFD1048576"
+                                                             : "not a cell reference") +
+                     "; it is left out, with the cells after it that have no reference");
+        leftOut_ = true;
+        cellCol_ = kNoPlace;
+        return;
+    }
+    row_ = cellRow_;
+    rowKnown_ = true;
 }
 
 void WorksheetHandler::EndCell() {
     inCell_ = false;
     wantText_ = false;
-    nextCol_ = cellCol_ + 1;
-    if (Failed())
+    nextCol_ = cellCol_ == kNoPlace ? kNoPlace : cellCol_ + 1;
+    if (Failed() || leftOut_)
         return;
-    if (cellCol_ >= kMaxCols || cellRow_ >= kMaxRows) {
-        Fail("a cell after " + CellName(cellRow_, kMaxCols - 1) + " is past XFD1048576");
+    // Counted on past the last column or row: left out, with the builder's warning.
+    if (!b_->Inside(cellRow_, cellCol_))
         return;
-    }
+    xf_ = b_->CheckXf(cellRow_, cellCol_, xf_);
     int ok = 1;
     switch (kind_) {
         case kKindNumber: {
@@ -272,8 +279,13 @@ void WorksheetHandler::EndCell() {
                 break;
             }
             double v;
-            if (!ParseNumber(value_, &v))
-                return BadValue("number");
+            if (!ParseNumber(value_, &v)) {
+                b_->Warn(CellWarning::kNumber, "cell " + CellName(cellRow_, cellCol_),
+                         "the value " + ShownText(Trim(value_)) +
+                             " is not a finite number; the cell is read as empty");
+                ok = b_->AddBlank(cellRow_, cellCol_, xf_);
+                break;
+            }
             ok = b_->AddNumber(cellRow_, cellCol_, v, xf_);
             break;
         }
@@ -283,14 +295,14 @@ void WorksheetHandler::EndCell() {
                 break;
             }
             std::uint32_t index;
-            if (!ParseIndex(value_, &index))
-                return BadValue("shared string index");
-            if (index >= shared_.Size()) {
-                Fail("cell " + CellName(cellRow_, cellCol_) + ": shared string index " +
-                     std::to_string(index) + " out of range (the table has " +
-                     std::to_string(shared_.Size()) + ")");
-                return;
+            if (!ParseIndex(value_, &index)) {
+                b_->Warn(CellWarning::kSharedString, "cell " + CellName(cellRow_, cellCol_),
+                         "the shared-string index " + ShownText(Trim(value_)) +
+                             " is not a number; the cell is read as empty");
+                ok = b_->AddBlank(cellRow_, cellCol_, xf_);
+                break;
             }
+            // An index past the table makes an empty cell, with the builder's warning.
             ok = b_->AddSharedString(cellRow_, cellCol_, index, xf_);
             break;
         }
@@ -325,7 +337,7 @@ void WorksheetHandler::EndCell() {
             } else if (t == "0" || t == "false") {
                 ok = b_->AddBool(cellRow_, cellCol_, false, xf_);
             } else {
-                return BadValue("boolean");
+                ok = BadValue("boolean");
             }
             break;
         }
@@ -338,23 +350,28 @@ void WorksheetHandler::EndCell() {
                 break;
             }
             double v;
-            if (!ParseIsoDate(Trim(value_), date1904_, &v))
-                return BadValue("date");
+            if (!ParseIsoDate(Trim(value_), date1904_, &v)) {
+                ok = BadValue("date");
+                break;
+            }
             ok = b_->AddNumber(cellRow_, cellCol_, v, xf_);
             break;
         }
         case kKindUnknown:
-            Fail("cell " + CellName(cellRow_, cellCol_) + ": unknown cell type \"" + typeText_ +
-                 "\"");
-            return;
+            b_->Warn(CellWarning::kValue, "cell " + CellName(cellRow_, cellCol_),
+                     "unknown cell type " + ShownText(typeText_) + "; the cell is read as empty");
+            ok = b_->AddBlank(cellRow_, cellCol_, xf_);
+            break;
     }
     if (!ok)
         Fail("cell " + CellName(cellRow_, cellCol_) + ": too much text in the sheet");
 }
 
-void WorksheetHandler::BadValue(const char* what) {
-    std::string shown(Trim(value_).substr(0, 40));
-    Fail("cell " + CellName(cellRow_, cellCol_) + ": bad " + what + " \"" + shown + "\"");
+int WorksheetHandler::BadValue(const char* what) {
+    b_->Warn(CellWarning::kValue, "cell " + CellName(cellRow_, cellCol_),
+             std::string("the ") + what + " " + ShownText(Trim(value_)) +
+                 " cannot be read; the cell is read as empty");
+    return b_->AddBlank(cellRow_, cellCol_, xf_);
 }
 
 void WorksheetHandler::Column(XmlAttrs attrs) {

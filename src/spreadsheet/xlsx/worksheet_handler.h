@@ -45,7 +45,8 @@ class WorksheetHandler : public XmlHandler {
     void StartRow(XmlAttrs attrs);
     void StartCell(XmlAttrs attrs);
     void EndCell();
-    void BadValue(const char* what);
+    // A value of the cell's type that cannot be read: a warning and an empty cell.
+    int BadValue(const char* what);
     void Column(XmlAttrs attrs);
 
     const StringPool& shared_;
@@ -58,6 +59,10 @@ class WorksheetHandler : public XmlHandler {
     long nestedSheetData_ = 0;
     std::uint32_t row_ = 0, nextRow_ = 0, nextCol_ = 0;
     std::uint32_t cellRow_ = 0, cellCol_ = 0, xf_ = 0;
+    // The row or column of a row or cell whose number or reference could not be read, and so
+    // of the rows and cells after it without one.
+    static constexpr std::uint32_t kNoPlace = 0xFFFFFFFF;
+    bool leftOut_ = false;  // the current cell is left out (its warning already given)
     CellKind kind_ = kKindNumber;
     std::string typeText_;
     std::string value_;      // text of <v>, or of the current <t> of an inline string

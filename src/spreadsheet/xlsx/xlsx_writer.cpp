@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <cctype>
 #include <cerrno>
@@ -278,6 +279,57 @@ lxw_format* XlsxNewBookImpl::LibraryFormat(const Format* format, bool* ok) {
     return library;
 }
 
+// The library does not report failed writes of its scratch files: a full temporary folder or
+// a file-size limit leaves a package whose parts stop short and a close that says all went
+// well. Every part is read back whole (the zip layer checks each one's CRC) and must end as an
+// XML document ends. Returns an empty text, or what is wrong.
+std::string PackageFault(const std::string& path) {
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        std::string why = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return "the written package cannot be opened: " + why;
+    }
+    std::string fault;
+    std::vector<char> chunk(1u << 16);
+    const zip_int64_t entries = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < entries && fault.empty(); ++i) {
+        const std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+        zip_file_t* part = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        if (!part) {
+            fault = "the written part " + name + " cannot be read: " + zip_strerror(archive);
+            break;
+        }
+        std::string tail;
+        for (;;) {
+            const zip_int64_t n = zip_fread(part, chunk.data(), chunk.size());
+            if (n < 0) {
+                fault = "the written part " + name + " is damaged: " + zip_file_strerror(part);
+                break;
+            }
+            if (n == 0)
+                break;
+            tail.append(chunk.data(), static_cast<std::size_t>(n));
+            if (tail.size() > 64)
+                tail.erase(0, tail.size() - 64);
+        }
+        zip_fclose(part);
+        while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.back())))
+            tail.pop_back();
+        const bool xml = name.size() > 4 && (name.ends_with(".xml") || name.ends_with(".rels"));
+        const bool sheet = name.rfind("xl/worksheets/", 0) == 0;
+        if (fault.empty() && xml &&
+            (tail.empty() || tail.back() != '>' || (sheet && !tail.ends_with("</worksheet>"))))
+            fault = "the written part " + name +
+                    " stops short (the temporary folder is full or a file-size limit was hit)";
+    }
+    zip_discard(archive);
+    return fault;
+}
+
 int XlsxNewBookImpl::Save(OutputFile& file) {
     if (Saved())
         return Refuse("the book is already saved");
@@ -291,6 +343,8 @@ int XlsxNewBookImpl::Save(OutputFile& file) {
     const lxw_error closed = workbook_close(workbook);  // frees the workbook as well
     if (closed != LXW_NO_ERROR)
         return Refuse("the .xlsx package cannot be written: " + LibraryError(closed));
+    if (const std::string fault = PackageFault(scratch_); !fault.empty())
+        return Refuse(fault);
     const int fd = open(scratch_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Refuse(std::string("the written package cannot be read: ") + std::strerror(errno));
