@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -322,6 +323,50 @@ class CommandLineScriptTest : public QObject {
         QVERIFY2(text.find("it's $(x), \"y\" & <z>\tKey") != std::string::npos, text.c_str());
     }
 
+    // The Columns dialog as a user drives it: Amount moved up, Name renamed Who and given a
+    // size in the field dialog, Day unchecked; the preview follows the order, the new name,
+    // the size and the left-out column.
+    void columnsChosenInTheDialog_data() {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("dbf") << "book.dbf";
+        QTest::newRow("csv") << "book.csv";
+        QTest::newRow("json") << "book.json";
+        QTest::newRow("sql") << "book.sql";
+    }
+    void columnsChosenInTheDialog() {
+        QFETCH(QString, output);
+        ShownWizard w;
+        ToSheetPage(w, output.toStdString());
+        On<QCheckBox>(w, kSheetPageId, "c520")->setChecked(true);
+        OnNextDialog([](QDialog& columns) {
+            auto* list = columns.findChild<QTableWidget*>(QStringLiteral("c101"));
+            list->selectRow(1);
+            columns.findChild<QPushButton*>(QStringLiteral("c103"))->click();
+            list->selectRow(1);
+            OnNextDialog([](QDialog& field) {
+                field.findChild<QLineEdit*>(QStringLiteral("c106"))->setText(QStringLiteral("Who"));
+                field.findChild<QLineEdit*>(QStringLiteral("c101"))->setText(QStringLiteral("12"));
+                field.findChild<QPushButton*>(QStringLiteral("c1"))->click();
+            });
+            columns.findChild<QPushButton*>(QStringLiteral("c106"))->click();
+            list->item(3, 0)->setCheckState(Qt::Unchecked);
+            columns.findChild<QPushButton*>(QStringLiteral("c1"))->click();
+        });
+        On<QPushButton>(w, kSheetPageId, "c104")->click();
+        QCOMPARE(settings.columnsEdited, 1);
+        if (w.wizard.page(kSheetPageId)->nextId() != -1)
+            w.Next();
+        SaveScript(w);
+        QVERIFY2(shown.contains(QLatin1String("'/columns:Amount,Name:Who,Note $(x)'")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QLatin1String("/TYPES:Who:C12")), qPrintable(shown));
+        FinishAndCompare(w);
+        // Both wrote what the dialog chose, not the sheet as it stands.
+        const QString text = QString::fromStdString(ReadWhole(Out() / output.toStdString()));
+        QVERIFY2(text.contains(QLatin1String("who"), Qt::CaseInsensitive), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("day"), Qt::CaseInsensitive), qPrintable(text));
+    }
+
     void xmlWithTags() {
         ShownWizard w;
         ToSheetPage(w, "book.xml");
@@ -374,7 +419,7 @@ class CommandLineScriptTest : public QObject {
         w.dialogs.savedOutputs.push_back(
             {QString::fromStdString((Out() / "all.json").string()), int(kFormatJson)});
         On<QPushButton>(w, kFilePageId, "c104")->click();
-        // In folder mode the "Export to" list names the type (Part 9.1).
+        // In folder mode the "Export to" list names the type.
         On<QComboBox>(w, kFilePageId, "c110")->setCurrentIndex(kFormatJson - 1);
         w.Next();
         QCOMPARE(w.dialogs.messages, QStringList());
