@@ -34,7 +34,7 @@ struct OpenBook {
     std::string errorText;
 };
 
-// How the current sheet's columns were last probed for their types (Algorithms of Part 2.1).
+// How the current sheet's columns were last probed for their types.
 enum class SheetProbe : std::uint8_t {
     kOpened,      // by OpenSourceWorkbook: row 1, the '%' rule (as a command line opens a sheet)
     kSelected,    // by SelectSourceSheet: row 1, numeric width 20 and decimals by format

@@ -1,10 +1,10 @@
-// The command line equivalent to the wizard's choices (Part 9.3): the arguments of one run of
+// The command line equivalent to the wizard's choices: the arguments of one run of
 // the program that converts the way the wizard would, the text the Command Line dialog shows
 // (the arguments joined for a POSIX shell) and the shell script it saves. No Qt and no
 // process-wide state here: the wizard gathers its choices (command_line_choices.h), this part
 // turns them into arguments, so that tests can check it by table.
 //
-// The order and the rules are those of Part 9.3, with these changes, each so that the line
+// The line follows the wizard's order of choices, with these rules, each so that the line
 // goes through our parser (src/cli) and converts the same way:
 // - paths are plain arguments: no quotes of their own, '/' as the separator; a path that our
 //   parser would take for an option (a folder named /open) is written as "/./open";
@@ -21,7 +21,7 @@
 //   (which the command line finds), fields quoted with '"' where a comma needs it;
 // - "Convert only this sheet" adds /sheetnum:N /nosheetname to /sheetnames: (the output keeps
 //   its name, and no other sheet whose name begins the same is taken);
-// - further options of our parser that carry a choice the Part leaves out: /DBASE4 /VFP
+// - further options of our parser that carry a further choice of the wizard: /DBASE4 /VFP
 //   /dbase7 (the dBase variant), /TYPES: (types the user set), /FILTER2: (the Filter dialog's
 //   conditions), /keepdate, /open, /utf8 for every format, /ASXML /SHEETS2BOOKS /nowritehdr,
 //   /roottag: /recordtag:, /go:N (the count too), /SINGLEQUOTA /DOUBLEQUOTA /LF /comma, /HDR in
@@ -147,7 +147,7 @@ struct CommandLine {
     std::vector<CommandLineGap> gaps;    // each at most once, in the order met
 };
 
-// The base line (steps 1 to 5 of Part 9.3 and the changes above).
+// The base line (program, paths, header, columns, sheet, sort, switches, types, filter).
 CommandLine BuildCommandLine(const CommandLineChoices& choices);
 
 // Each page's additions after the base line.

@@ -1,4 +1,4 @@
-// The wizard's choices as the command line is built from them (Part 9.3): the settings, the
+// The wizard's choices as the command line is built from them: the settings, the
 // current table and its sheet, and what the sheet page decided. No Qt here; the pages add the
 // choices of their own controls.
 #pragma once

@@ -1,4 +1,4 @@
-// Dialog 7 "Command Line" (Part 9.3): the command line equivalent to the wizard's choices in a
+// The Command Line dialog: the command line equivalent to the wizard's choices in a
 // one-line edit (c101), "Save as .sh file" (c103) and "Close" (c2), with a note of what the
 // line cannot carry (c104, shown only then). Saving asks for a name through WizardDialogs,
 // appends ".sh" when the name lacks it and writes "#!/bin/sh" and the line with every argument

@@ -151,7 +151,7 @@ void HtmlOptionsPage::ChooseColor(ColorButton* button, std::uint32_t* setting) {
 }
 
 void HtmlOptionsPage::ShowCommandLine() {
-    // Stored at once, as Part 9.3 says: the paging and the title.
+    // Stored at once, so that Cancel in the dialog keeps them: the paging and the title.
     if (paging_->isChecked()) {
         settings.htmlPaging = 1;
         settings.rowsPerPage = rowsPerPage_->value();

@@ -200,7 +200,8 @@ void TextOptionsPage::Activate() {
 
 void TextOptionsPage::ShowCommandLine() {
     const bool sql = settings.outputFormat == kFormatSql;
-    // Stored at once, as Part 9.3 says: the header line, the dialect, the delimiter.
+    // Stored at once, so that Cancel in the dialog keeps them: the header line, the dialect,
+    // the delimiter.
     settings.writeHeader = fieldNames_->isChecked() ? 1 : 0;
     if (sql) {
         settings.sqlDialect = dialect_->currentIndex();

@@ -1,6 +1,6 @@
-// The Command Line dialog (dialog 7): what it shows, "Save as .sh file" with its name rules,
+// The Command Line dialog: what it shows, "Save as .sh file" with its name rules,
 // mode and content, a file that cannot be written, closing; and the pages' "Command Line..."
-// buttons, which open it with their line and store what Part 9.3 stores at once.
+// buttons, which open it with their line and store some choices at once.
 #include <sys/stat.h>
 
 #include <QAbstractButton>
@@ -260,7 +260,7 @@ class CommandLineDialogTest : public QObject {
         QCOMPARE(w.wizard.currentId(), page);  // the page stays
     }
 
-    // Part 9.3: the text page stores the header line, the delimiter and the dialect at once;
+    // The text page stores the header line, the delimiter and the dialect at once;
     // the HTML page the paging and the title; the sheet page reads the sort direction.
     void whatThePagesStoreAtOnce() {
         {

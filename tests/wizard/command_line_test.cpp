@@ -1,4 +1,4 @@
-// BuildCommandLine and the pages' additions by table (Part 9.3's edge cases on Linux paths, and
+// BuildCommandLine and the pages' additions by table (edge cases of Linux paths, and
 // the changes that make the line go through our parser), the shell form of the line as a
 // POSIX shell reads it back, and the script file.
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ struct LineCase {
 };
 
 const LineCase kLineCases[] = {
-    // Part 9.3: source folder with a blank, DBF (dBase III): the folder with "/*", the output
+    // Source folder with a blank, DBF (dBase III): the folder with "/*", the output
     // folder, /todbf; and what makes our batch walk the folder as the wizard does.
     {"FolderWithBlank",
      [] { return Sheet(Folder(kFormatDbase3, "/home/ann/My Data", "/home/ann/Out")); },
@@ -128,7 +128,7 @@ const LineCase kLineCases[] = {
      {"/in/*", "/srv/out", "/totxt", "/recurse", "/sheetnum:1", "/nosheetname", "/nocreatetable",
       "/SEPTAB"},
      {}},
-    // Part 9.3: sorting on Amount descending and skipping duplicates.
+    // Sorting on Amount descending and skipping duplicates.
     {"SortDescendingAndDuplicates",
      [] {
          CommandLineChoices c = OneBook(kFormatDbase3, "/data/out.dbf");
@@ -157,7 +157,7 @@ const LineCase kLineCases[] = {
      [] { return Sheet(OneBook(kFormatDbase4, "/data/out.dbf")); },
      {"/data/book.xlsx", "/data/out.dbf", "/SRCHDR", "/DBASE4"},
      {}},
-    // Part 9.3: CSV with ";" and "All fields in quotes".
+    // CSV with ";" and "All fields in quotes".
     {"CsvSemicolonAllQuotes",
      [] {
          TextPageLine page;
@@ -200,7 +200,7 @@ const LineCase kLineCases[] = {
      },
      {"/data/book.xlsx", "/data/out.csv", "/SRCHDR"},
      {Gap::kDelimiter}},
-    // Part 9.3: PostgreSQL; the GO count is written too.
+    // PostgreSQL; the GO count is written too.
     {"SqlPostgres",
      [] {
          TextPageLine page;
@@ -335,7 +335,7 @@ const LineCase kLineCases[] = {
      {"/data/book.xlsx", "/data/out.dbf", "/SRCHDR", "/TYPES:Amount:N10.2,Note:C20",
       "/FILTER2:Name:a*,\"Amount:>=1,5\""},
      {}},
-    // Part 9.3: "Convert only this sheet" of a workbook of two sheets; the sheet's name holds
+    // "Convert only this sheet" of a workbook of two sheets; the sheet's name holds
     // what a shell would run.
     {"OnlyThisSheet",
      [] {
@@ -524,7 +524,7 @@ TEST_P(BuildCommandLineTest, OurParserTakesEveryArgument) {
     EXPECT_EQ(options, arguments.size() - 2);  // no option twice, none swallowed
 }
 
-INSTANTIATE_TEST_SUITE_P(Part93, BuildCommandLineTest, ::testing::ValuesIn(kLineCases),
+INSTANTIATE_TEST_SUITE_P(Lines, BuildCommandLineTest, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The line of many renamed columns is longer than the 2,048 bytes of the original buffer:
