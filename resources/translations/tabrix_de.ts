@@ -100,6 +100,77 @@
     </message>
 </context>
 <context>
+    <name>tabrix::ColumnsDialog</name>
+    <message>
+        <source>Template files (*.tc)</source>
+        <translation>Vorlagendateien (*.tc)</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>Dez.</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Unselect All</source>
+        <translation>Alle ab&amp;wählen</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>&amp;Edit...</source>
+        <translation>&amp;Bearbeiten...</translation>
+    </message>
+    <message>
+        <source>Load...</source>
+        <translation>Laden...</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Speichern...</translation>
+    </message>
+    <message>
+        <source>Fields %1</source>
+        <translation>Felder: %1</translation>
+    </message>
+    <message>
+        <source>Field %1/%2</source>
+        <translation>Feld %1/%2</translation>
+    </message>
+</context>
+<context>
     <name>tabrix::CommandLineDialog</name>
     <message>
         <source>Command Line</source>
@@ -170,6 +241,37 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>The command line measures the columns as it opens the sheet; here they were measured again (after a tab or header change), so their types or widths differ.</source>
         <translation>Die Befehlszeile misst die Spalten beim Öffnen des Tabellenblatts; hier wurden sie erneut gemessen (nach einem Wechsel des Blatts oder der Kopfzeile), daher weichen Typen oder Breiten ab.</translation>
+    </message>
+</context>
+<context>
+    <name>tabrix::FieldDialog</name>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>Dez.</translation>
     </message>
 </context>
 <context>
@@ -267,6 +369,33 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Please select output file</source>
         <translation>Bitte wählen Sie die Ausgabedatei.</translation>
+    </message>
+</context>
+<context>
+    <name>tabrix::FilterDialog</name>
+    <message>
+        <source>Filter files (*.flt)</source>
+        <translation>Filterdateien (*.flt)</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save Filter...</source>
+        <translation>Filter speichern...</translation>
+    </message>
+    <message>
+        <source>Load Filter...</source>
+        <translation>Filter laden...</translation>
     </message>
 </context>
 <context>
@@ -368,10 +497,6 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Co&amp;mmand Line...</source>
         <translation>&amp;Befehlszeile...</translation>
-    </message>
-    <message>
-        <source>Not available in this version</source>
-        <translation>In dieser Version nicht verfügbar</translation>
     </message>
     <message>
         <source>Sort &amp;by</source>
@@ -542,6 +667,88 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>&amp;CREATE TABLE</source>
         <translation>&amp;CREATE TABLE</translation>
+    </message>
+</context>
+<context>
+    <name>tabrix::TypeNames</name>
+    <message>
+        <source>Character</source>
+        <translation>Zeichen</translation>
+    </message>
+    <message>
+        <source>Numeric</source>
+        <translation>Numerisch</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Logical</source>
+        <translation>Logisch</translation>
+    </message>
+    <message>
+        <source>Memo</source>
+        <translation>Memo</translation>
+    </message>
+    <message>
+        <source>Currency</source>
+        <translation>Währung</translation>
+    </message>
+    <message>
+        <source>Float</source>
+        <translation>Gleitkomma</translation>
+    </message>
+    <message>
+        <source>Double</source>
+        <translation>Double</translation>
+    </message>
+    <message>
+        <source>Integer</source>
+        <translation>Ganzzahl</translation>
+    </message>
+    <message>
+        <source>DateTime</source>
+        <translation>Datum/Zeit</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Autoincrement</source>
+        <translation>Autowert</translation>
+    </message>
+    <message>
+        <source>Timestamp</source>
+        <translation>Zeitstempel</translation>
+    </message>
+    <message>
+        <source>VARBINARY</source>
+        <translation>VARBINARY</translation>
+    </message>
+    <message>
+        <source>Varchar</source>
+        <translation>Varchar</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+</context>
+<context>
+    <name>tabrix::UpDown</name>
+    <message>
+        <source>Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Nach unten</translation>
     </message>
 </context>
 </TS>

@@ -6,12 +6,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTranslator>
+#include <initializer_list>
 #include <map>
 
 #include "foundation/conversion_settings.h"
 #include "registry/registry_settings.h"
 #include "support/file_text.h"
+#include "wizard/columns_dialog.h"
 #include "wizard/command_line_dialog.h"
+#include "wizard/field_dialog.h"
+#include "wizard/filter_dialog.h"
 #include "wizard/wizard_entry.h"
 #include "wizard_test_support.h"
 
@@ -143,9 +147,21 @@ class TranslationTest : public QObject {
             QVERIFY2(Clashes(texts).isEmpty(),
                      qPrintable(QStringLiteral("page %1: ").arg(id) + Clashes(texts).join("; ")));
         }
-        CommandLineDialog dialog(w.dialogs, CommandLine{}, QString());
-        QVERIFY2(Clashes(MnemonicTexts(&dialog)).isEmpty(),
-                 qPrintable(Clashes(MnemonicTexts(&dialog)).join("; ")));
+        // The sheet page's dialogs, over a sheet with columns.
+        w.SetSource(QString::fromStdString(state->Copy("wizard/columns.xlsx")));
+        w.SetOutput(QString::fromStdString((state->Folder() / "items.dbf").string()));
+        w.Next();
+        QCOMPARE(w.wizard.currentId(), int(kSheetPageId));
+        CommandLineDialog commandLine(w.dialogs, CommandLine{}, QString());
+        ColumnsDialog columns(w.dialogs);
+        FieldDialog field(0);
+        FilterDialog filter(w.dialogs);
+        for (const QDialog* dialog : std::initializer_list<const QDialog*>{
+                 &commandLine, &columns, &field, &filter}) {
+            const QStringList texts = MnemonicTexts(dialog);
+            QVERIFY2(Clashes(texts).isEmpty(),
+                     qPrintable(dialog->windowTitle() + ": " + Clashes(texts).join("; ")));
+        }
     }
 };
 
