@@ -6,8 +6,8 @@
 Runs lupdate over src/wizard into a copy of the .ts (as ./scripts/dev translations does) and
 fails, naming them, when a text of the sources is missing from the committed file or has no
 finished translation, when the file holds texts the sources no longer have, or when a
-translation loses a placeholder (%1) or a file pattern ("(*.csv)"), or has two mnemonics. After a change of the wizard's texts: ./scripts/dev translations, then translate
-what it lists.
+translation loses a placeholder (%1) or a file pattern ("(*.csv)"), or has two mnemonics.
+After a change of the wizard's texts: ./scripts/dev translations, then translate what it lists.
 """
 import os
 import re
