@@ -763,8 +763,9 @@ TEST_F(MemoFileTest, TheCheckAfterWritingCatchesEveryBrokenCount) {
             file.Write(bytes);
             const int passed = CheckDbfTable(file, layout, 2, &error);
             EXPECT_EQ(passed, std::string(damage.says).empty() ? 1 : 0) << error;
-            if (!passed)
+            if (!passed) {
                 EXPECT_NE(error.find(damage.says), std::string::npos) << error;
+            }
         }
     }
 

@@ -38,11 +38,6 @@ Loaded LoadStream(const std::string& stream) {
     return LoadFile(CompoundFile("Workbook", stream));
 }
 
-// Two shared strings, "one" and "two".
-std::string TwoStrings() {
-    return Record(0x00FC, U32(2) + U32(2) + Compressed("one") + Compressed("two"));
-}
-
 struct BadCase {
     const char* name;
     std::string file;
