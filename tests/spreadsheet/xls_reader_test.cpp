@@ -60,7 +60,7 @@ std::vector<BadCase> BadCases() {
         {"text file", "Name,Value\n1,2\n", "not a xls file"},
         {"zip archive", std::string("PK\x03\x04", 4) + std::string(200, '\0'), "not a xls file"},
         {"truncated compound file", WithStream(BookStream("", {{"S", sheetOk}})).substr(0, 700),
-         "broken compound file"},
+         "crafted.xls: compound file "},
         {"no workbook stream", CompoundFile("Other", BookStream("", {{"S", sheetOk}})),
          "no Workbook or Book stream"},
         {"password-protected newer form", CompoundFile("EncryptedPackage", std::string(64, 'x')),

@@ -178,7 +178,6 @@ TEST_F(XlsxReaderTest, FilesThatAreNoZipSayNotAXlsx) {
         {"id;name\n1;x\n", "not a xlsx file (not a zip archive)"},
         {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
          "not a xlsx file (not a zip archive)"},
-        {zip.substr(0, zip.size() / 2), "not a xlsx file"},
     };
     for (const Case& c : cases) {
         std::string path = WriteBytes(c.bytes, "bad.xlsx");
@@ -186,6 +185,10 @@ TEST_F(XlsxReaderTest, FilesThatAreNoZipSayNotAXlsx) {
         EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
+    // A zip cut short begins like one: it is a damaged package, not a file of the other kind.
+    std::string path = WriteBytes(zip.substr(0, zip.size() / 2), "cut.xlsx");
+    EXPECT_EQ(LoadError(path),
+              path + ": zip archive: damaged (no directory at its end; the file may be cut short)");
     EXPECT_EQ(LoadError("/nonexistent/book.xlsx"),
               "/nonexistent/book.xlsx: cannot be read (No such file or directory)");
 }

@@ -62,7 +62,7 @@ class XlsxBook : public StoredBook {
             return Fail(name + ": not a xlsx file (" + why + ")");
         if (s == ZipArchive::kUnreadable)
             return Fail(name + ": cannot be read (" + why + ")");
-        return Fail(name + ": the zip archive is damaged (" + why + ")");
+        return Fail(name + ": zip archive: damaged (" + why + ")");
     }
 
     int LoadArchive(const std::string& name, ZipArchive& archive) {

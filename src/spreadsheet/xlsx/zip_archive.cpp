@@ -9,6 +9,7 @@
 #endif
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace tabrix {
@@ -33,6 +34,25 @@ std::string LibzipText(int code) {
     std::string text = zip_error_strerror(&e);
     zip_error_fini(&e);
     return text;
+}
+
+// What libzip's "not a zip archive" means for a file that begins like one: its end, which holds
+// the directory, is missing or broken.
+constexpr const char* kNoDirectory =
+    "no directory at its end; the file may be cut short";
+
+bool StartsLikeZip(const void* data, std::size_t size) {
+    return size >= 4 && std::memcmp(data, "PK\x03\x04", 4) == 0;
+}
+
+bool FileStartsLikeZip(const std::string& path) {
+    char head[4];
+    std::FILE* f = std::fopen(path.c_str(), "rbe");
+    if (f == nullptr)
+        return false;
+    const std::size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return StartsLikeZip(head, got);
 }
 
 // Compressed bytes read from the archive per refill of the inflater.
@@ -164,6 +184,10 @@ ZipArchive::Status ZipArchive::Open(const std::string& path, std::string* error)
     int code = 0;
     archive_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (archive_ == nullptr) {
+        if (code == ZIP_ER_NOZIP && FileStartsLikeZip(path)) {
+            *error = kNoDirectory;
+            return kDamaged;
+        }
         *error = code == ZIP_ER_NOZIP ? "not a zip archive" : LibzipText(code);
         if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
             return kUnreadable;
@@ -188,10 +212,13 @@ ZipArchive::Status ZipArchive::OpenMemory(const void* data, std::size_t size, st
     archive_ = zip_open_from_source(source, ZIP_RDONLY, &e);
     if (archive_ == nullptr) {
         int code = zip_error_code_zip(&e);
-        *error = code == ZIP_ER_NOZIP ? "not a zip archive" : zip_error_strerror(&e);
+        const bool noZip = code == ZIP_ER_NOZIP && !StartsLikeZip(data, size);
+        *error = noZip                    ? "not a zip archive"
+                 : code == ZIP_ER_NOZIP ? kNoDirectory
+                                        : zip_error_strerror(&e);
         zip_error_fini(&e);
         zip_source_free(source);
-        return code == ZIP_ER_NOZIP ? kNotZip : kDamaged;
+        return noZip ? kNotZip : kDamaged;
     }
     zip_error_fini(&e);
     return Index(error);
