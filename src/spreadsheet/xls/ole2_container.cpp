@@ -168,7 +168,9 @@ ContainerStatus WorkbookStream::Start(void* input, std::uint64_t fileSize, std::
         GsfInput* package = gsf_infile_child_by_name(root, "EncryptedPackage");
         if (package) {
             g_object_unref(package);
-            *error = "the workbook is encrypted (password-protected)";
+            *error =
+                "compound file: an encrypted package (EncryptedPackage stream): "
+                "password-protected workbooks are not supported";
             return ContainerStatus::kEncrypted;
         }
         *error = "compound file: it holds no Workbook or Book stream";
