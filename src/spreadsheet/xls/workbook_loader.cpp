@@ -73,6 +73,7 @@ class WorkbookLoader {
     // Bytes of the stream not yet walked by the globals or a sheet: overlapping substreams
     // (sheets pointing into each other) would otherwise multiply the work and the memory.
     std::uint64_t budget_ = 0;
+    std::uint64_t globalsEnd_ = 0;  // the stream offset after the globals' EOF
     std::string text_;  // scratch for string records
     struct Walked {
         std::uint64_t start, end;
@@ -125,7 +126,8 @@ bool WorkbookLoader::ReadGlobals() {
             return Fail("workbook globals: they end without an EOF record");
         switch (record.id) {
             case biff::kEof:
-                budget_ = reader_.StreamSize() - reader_.Position();
+                globalsEnd_ = reader_.Position();
+                budget_ = reader_.StreamSize() - globalsEnd_;
                 return true;
             case biff::kFilePass:
                 status_ = LoadStatus::kEncrypted;
@@ -331,6 +333,10 @@ bool WorkbookLoader::ReadSheet(const BoundSheetRecord& sheet) {
         return Fail(sheetContext_ + "its substream offset " + Hex(sheet.offset) +
                     " lies past the end of the workbook stream (" + Hex(reader_.StreamSize()) +
                     ")");
+    }
+    if (sheet.offset < globalsEnd_) {
+        return Fail(sheetContext_ + "its substream offset " + Hex(sheet.offset) +
+                    " lies inside the workbook globals, which end at " + Hex(globalsEnd_));
     }
     BiffRecord record;
     std::string message;
