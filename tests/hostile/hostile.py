@@ -339,8 +339,10 @@ def check_pass(case, runner, folder, problems):
             problems.append(f"no output {name}; the folder holds "
                             f"{sorted(os.listdir(os.path.join(folder, 'out')))}")
             continue
-        got = read_csv(path)
         want = padded(rows)
+        got = read_csv(path)
+        if want and len(want[0]) == 1:
+            got = [r or [""] for r in got]  # a line with one empty field is an empty line
         if got != want:
             problems.append(f"{name}: expected {want!r}, got {got!r}")
     for pattern in case.warnings:
@@ -409,7 +411,7 @@ def oracle_rows(case, path):
             warnings.simplefilter("ignore")
             with open(path, "rb") as f:
                 data = io.BytesIO(f.read())
-            book = openpyxl.load_workbook(data, read_only=True, data_only=True)
+            book = openpyxl.load_workbook(data, data_only=True)
         sheets = []
         for sheet in book.worksheets:
             rows = [list(r) for r in sheet.iter_rows(values_only=True)]
@@ -434,9 +436,13 @@ def same_value(text, value):
     return text == value
 
 
+ORACLE_LOCK = threading.Lock()  # the warnings filter the readers touch is process-wide
+
+
 def oracle_problems(case, path):
     try:
-        sheets = oracle_rows(case, path)
+        with ORACLE_LOCK:
+            sheets = oracle_rows(case, path)
     except Exception as e:  # the oracle itself cannot read it
         return [f"{case.oracle} cannot read the file: {e!r}"]
     problems = []
@@ -449,6 +455,8 @@ def oracle_problems(case, path):
         # Trailing empty rows and columns are no part of what either reads.
         while got and all(v is None for v in got[-1]):
             got.pop()
+        while got and len(got[0]) > width and all(r[-1] is None for r in got):
+            got = [r[:-1] for r in got]
         if len(got) != len(want) or any(
                 len(g) != len(w) or not all(same_value(t, v) for t, v in zip(w, g))
                 for w, g in zip(want, got)):

@@ -395,11 +395,28 @@ def rels(items):
     return (DECL + f'<Relationships xmlns="{PKG_REL_NS}">{body}</Relationships>').encode()
 
 
-CONTENT_TYPES = (DECL + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-                 '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-                 '<Default Extension="xml" ContentType="application/xml"/>'
-                 '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
-                 '</Types>').encode()
+CONTENT_KINDS = {
+    "xl/workbook.xml": "spreadsheetml.sheet.main+xml",
+    "xl/styles.xml": "spreadsheetml.styles+xml",
+    "xl/sharedStrings.xml": "spreadsheetml.sharedStrings+xml",
+}
+
+
+def content_types(parts):
+    """[Content_Types].xml naming the kind of each workbook part."""
+    overrides = ""
+    for name in parts:
+        kind = CONTENT_KINDS.get(name)
+        if kind is None and name.startswith("xl/worksheets/"):
+            kind = "spreadsheetml.worksheet+xml"
+        if kind:
+            overrides += (f'<Override PartName="/{name}" ContentType="application/'
+                          f'vnd.openxmlformats-officedocument.{kind}"/>')
+    return (DECL + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>' + overrides +
+            '</Types>').encode()
+
 
 STYLES = (DECL + f'<styleSheet xmlns="{MAIN_NS}">'
           '<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy-mm-dd hh:mm:ss"/></numFmts>'
@@ -468,8 +485,7 @@ def xlsx_parts(sheets, shared=None, styles=STYLES, date1904=False, workbook=None
                workbook_rels=None):
     """The parts of a workbook, in the order writers store them: sheets are (name, part
     bytes); shared is a sharedStrings part or None."""
-    parts = [("[Content_Types].xml", CONTENT_TYPES),
-             ("_rels/.rels", rels([("rId1", "officeDocument", "xl/workbook.xml")]))]
+    parts = [("_rels/.rels", rels([("rId1", "officeDocument", "xl/workbook.xml")]))]
     if workbook is None:
         workbook = workbook_xml([n for n, _ in sheets], date1904)
     parts.append(("xl/workbook.xml", workbook))
@@ -489,7 +505,7 @@ def xlsx_parts(sheets, shared=None, styles=STYLES, date1904=False, workbook=None
         parts.append(("xl/sharedStrings.xml", shared))
     for i, (_, part) in enumerate(sheets):
         parts.append((f"xl/worksheets/sheet{i + 1}.xml", part))
-    return parts
+    return [("[Content_Types].xml", content_types([n for n, _ in parts]))] + parts
 
 
 def xlsx_file(sheets, **kwargs):
