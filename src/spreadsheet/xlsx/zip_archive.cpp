@@ -266,6 +266,10 @@ int ZipArchive::OpenPart(std::string_view name, ZipPart* part, std::string* erro
         *error = zip_strerror(archive_);
         return 0;
     }
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+        *error = "it is encrypted; password-protected workbooks are not supported";
+        return 0;
+    }
     std::uint64_t limit = InflateLimit((st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0);
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limit) {
         *error = "the part declares " + std::to_string(st.size) + " bytes for " +
