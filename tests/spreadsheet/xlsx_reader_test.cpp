@@ -110,7 +110,7 @@ TEST_F(XlsxReaderTest, BadFilesFailWithTheFileAndTheCause) {
         {"doctype in the workbook",
          Package("", {{"xl/workbook.xml",
                        std::string("<!DOCTYPE x [<!ENTITY a \"aaaa\">]>") + kWorkbook}}),
-         "xl/workbook.xml line 1: a DOCTYPE is not allowed"},
+         "xl/workbook.xml line 1, column 13: a DOCTYPE is not allowed"},
         {"doctype in a sheet",
          Package("", {{"xl/worksheets/sheet1.xml", "<!DOCTYPE worksheet>" + SheetXml("")}}),
          "DOCTYPE is not allowed"},
@@ -132,11 +132,11 @@ TEST_F(XlsxReaderTest, BadFilesFailWithTheFileAndTheCause) {
          "unknown cell type \"x\""},
         {"invalid UTF-8",
          Package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xC3\x28</t></is></c></row>"),
-         "xl/worksheets/sheet1.xml line 1: not well-formed"},
+         "xl/worksheets/sheet1.xml line 1, column 152: not well-formed"},
         {"NUL byte",
          Package(std::string("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a") + '\0' +
                  "b</t></is></c></row>"),
-         "xl/worksheets/sheet1.xml line 1: not well-formed"},
+         "xl/worksheets/sheet1.xml line 1, column 153: not well-formed"},
         {"NUL character reference",
          Package(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a&#0;b</t></is></c></row>)"),
          "reference to invalid character number"},
@@ -322,7 +322,7 @@ TEST_F(XlsxReaderTest, ErrorsInRunsNameTheLineOfThePart) {
     for (std::size_t run : {std::size_t{1} << 20, std::size_t{64}}) {
         SetRowRunBytes(run, 3);
         std::string error = LoadError(path);
-        EXPECT_NE(error.find("xl/worksheets/sheet1.xml line 250: cell A250: bad number \"x\""),
+        EXPECT_NE(error.find("xl/worksheets/sheet1.xml line 250, column 29: cell A250: bad number \"x\""),
                   std::string::npos)
             << run << ": " << error;
     }
@@ -342,7 +342,7 @@ TEST_F(XlsxReaderTest, SheetsReadWhenUsedListEverySheetAndReadOnlyThoseAsked) {
         {{"xl/workbook.xml", kTwoSheets},
          {"xl/_rels/workbook.xml.rels", kTwoRels},
          {"xl/worksheets/sheet2.xml", SheetXml(R"(<row r="3"><c r="B3"><v>x</v></c></row>)")}}));
-    const std::string cause = "xl/worksheets/sheet2.xml line 1: cell B3: bad number \"x\"";
+    const std::string cause = "xl/worksheets/sheet2.xml line 1, column 143: cell B3: bad number \"x\"";
     // Read at once, the broken sheet fails the load.
     EXPECT_EQ(LoadError(path), path + ": " + cause);
 

@@ -122,8 +122,10 @@ XmlParser::~XmlParser() {
 int XmlParser::Fail(const std::string& cause) {
     auto parser = static_cast<XML_Parser>(parser_);
     errorLine_ = firstLine_ - 1 + static_cast<long>(XML_GetCurrentLineNumber(parser));
+    errorColumn_ = static_cast<long>(XML_GetCurrentColumnNumber(parser)) + 1;
     errorCause_ = cause;
-    error_ = name_ + " line " + std::to_string(errorLine_) + ": " + cause;
+    error_ = name_ + " line " + std::to_string(errorLine_) + ", column " +
+             std::to_string(errorColumn_) + ": " + cause;
     return 0;
 }
 
@@ -158,7 +160,7 @@ int XmlParser::Feed(const char* data, std::size_t size, bool last) {
 
 int ParsePart(ZipArchive& archive, std::string_view partName, XmlHandler& handler,
               std::string* error) {
-    std::string name(partName);
+    const std::string name = archive.StoredName(partName);
     ZipPart part;
     std::string why;
     if (!archive.OpenPart(partName, &part, &why)) {

@@ -58,7 +58,8 @@ const char* FindAttr(XmlAttrs attrs, std::string_view localName);
 bool XmlTrue(const char* value);
 
 // One expat parse fed piece by piece. `name` and `firstLine` place its error texts: a parser
-// may see a stretch of a part that starts further down ("<name> line N: <cause>").
+// may see a stretch of a part that starts further down ("<name> line N, column C: <cause>",
+// the column counted in characters from 1).
 class XmlParser {
   public:
     XmlParser(XmlHandler& handler, std::string name, long firstLine = 1);
@@ -70,8 +71,9 @@ class XmlParser {
     // with Error() set; after a failure every call fails.
     int Feed(const char* data, std::size_t size, bool last);
     const std::string& Error() const { return error_; }
-    // The failure's line (counted from firstLine) and cause, the parts of Error().
+    // The failure's line (counted from firstLine), column and cause, the parts of Error().
     long ErrorLine() const { return errorLine_; }
+    long ErrorColumn() const { return errorColumn_; }
     const std::string& ErrorCause() const { return errorCause_; }
 
   private:
@@ -85,10 +87,12 @@ class XmlParser {
     long silent_ = 0;
     std::string error_;
     long errorLine_ = 0;
+    long errorColumn_ = 0;
     std::string errorCause_;
 };
 
-// Parses `partName` from `archive`; returns 1, or 0 with *error = "<part> line N: <cause>".
+// Parses `partName` from `archive`; returns 1, or 0 with
+// *error = "<part> line N, column C: <cause>" (the part named as the package stores it).
 int ParsePart(ZipArchive& archive, std::string_view partName, XmlHandler& handler,
               std::string* error);
 

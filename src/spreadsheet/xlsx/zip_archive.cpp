@@ -243,6 +243,13 @@ bool ZipArchive::Has(std::string_view name) const {
     return index_.find(Normalise(name)) != index_.end();
 }
 
+std::string ZipArchive::StoredName(std::string_view name) const {
+    auto it = index_.find(Normalise(name));
+    const char* stored =
+        it == index_.end() ? nullptr : zip_get_name(archive_, it->second, ZIP_FL_ENC_RAW);
+    return stored ? std::string(stored) : std::string(name);
+}
+
 std::uint64_t ZipArchive::PartSize(std::string_view name) const {
     auto it = index_.find(Normalise(name));
     if (it == index_.end())

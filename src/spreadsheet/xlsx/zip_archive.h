@@ -61,6 +61,8 @@ class ZipArchive {
 
     // True when the archive holds a part of that name (compared normalised).
     bool Has(std::string_view name) const;
+    // The name of a part as the archive stores it (for messages); `name` itself when missing.
+    std::string StoredName(std::string_view name) const;
     // The size a part declares when inflated, 0 when it is missing.
     std::uint64_t PartSize(std::string_view name) const;
     // Opens a part for reading; 0 (with *error set) when it is missing, too large for its
