@@ -238,7 +238,8 @@ class ParallelRows : public RowSplitter::Sink {
         }
         job.builder = like_.Empty();
         WorksheetHandler handler(shared_, date1904_, &job.builder, job.index == 0);
-        XmlParser parser(handler, name_, 1);
+        // The run's own sheetData stands for the part's, one level below the root.
+        XmlParser parser(handler, name_, 1, 1);
         static const char kOpen[] = "<sheetData>";
         static const char kClose[] = "</sheetData>";
         job.ok = parser.Feed(kOpen, sizeof kOpen - 1, false) && parser.Feed(text, size, false) &&

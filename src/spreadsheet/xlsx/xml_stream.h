@@ -1,6 +1,7 @@
 // Streams one zip part through expat in fixed-size chunks and calls a handler per element.
 // A DOCTYPE is refused (no entity declarations can follow, so none can expand), and so is
-// anything expat finds ill-formed (invalid UTF-8, a NUL character reference, ...).
+// anything expat finds ill-formed (invalid UTF-8, a NUL character reference, ...), elements
+// nested deeper than kMaxXmlDepth, and a single token (a name, an attribute value) past 8 MiB.
 //
 // Names reach the handler without their namespace prefix ("x:c" arrives as "c"): the parts we
 // read use one vocabulary each, whatever prefix a writer chose for it.
@@ -13,6 +14,10 @@
 namespace tabrix {
 
 class ZipArchive;
+
+// The deepest nesting of elements a part may have (the root element is at depth 1): far past
+// any spreadsheet part, and a bound on the parser's memory for its open elements.
+constexpr long kMaxXmlDepth = 256;
 
 // Attribute list as expat gives it: name, value, name, value, ..., nullptr.
 using XmlAttrs = const char**;
@@ -59,10 +64,11 @@ bool XmlTrue(const char* value);
 
 // One expat parse fed piece by piece. `name` and `firstLine` place its error texts: a parser
 // may see a stretch of a part that starts further down ("<name> line N, column C: <cause>",
-// the column counted in characters from 1).
+// the column counted in characters from 1); `baseDepth` is how deep in the part that stretch
+// sits, for the depth limit.
 class XmlParser {
   public:
-    XmlParser(XmlHandler& handler, std::string name, long firstLine = 1);
+    XmlParser(XmlHandler& handler, std::string name, long firstLine = 1, long baseDepth = 0);
     XmlParser(const XmlParser&) = delete;
     XmlParser& operator=(const XmlParser&) = delete;
     ~XmlParser();

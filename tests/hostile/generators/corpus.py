@@ -347,6 +347,32 @@ def deflate(data, level=6):
     return c.compress(data) + c.flush()
 
 
+def repeated_deflate(head, chunk, count, tail):
+    """The raw deflate stream of head + chunk * count + tail, made without compressing the
+    whole: each piece ends with a full flush (byte-aligned, no back-references past it), so
+    the chunk's compressed form can be repeated. Returns (compressed, size, crc)."""
+    def piece(data, final=False):
+        c = zlib.compressobj(6, zlib.DEFLATED, -15)
+        return c.compress(data) + (c.flush() if final else c.flush(zlib.Z_FULL_FLUSH))
+
+    middle = piece(chunk)
+    compressed = piece(head) + middle * count + piece(tail, final=True)
+    crc = zlib.crc32(head)
+    for _ in range(count):
+        crc = zlib.crc32(chunk, crc)
+    crc = zlib.crc32(tail, crc)
+    return compressed, len(head) + len(chunk) * count + len(tail), crc
+
+
+def noisy_chunk(size, seed, period=2048):
+    """Bytes of letters that deflate to about a hundredth of their size: a random block of
+    `period` letters, repeated."""
+    import random
+    rng = random.Random(seed)
+    block = bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(period))
+    return (block * (size // period + 1))[:size]
+
+
 def zip_bytes(entries, comment=b""):
     """A zip archive of the entries (zip64 fields where a declared size needs them)."""
     out = bytearray()
