@@ -1,9 +1,9 @@
 """The XML of the parts: DOCTYPE declarations and entities (billion laughs, external entities)
 in every part that is read, undefined entities, elements nested 100,000 deep (the limit is
-256), a 100 MiB attribute, text and comment (one token may hold 8 MiB), malformed XML and invalid UTF-8 -- all refused
-naming the part, the line and the column, which for plain XML errors must be where expat
-itself puts them. Sound parts in other encodings, with CDATA, comments, prefixes and
-references convert."""
+256), a 100 MiB attribute, text and comment (one token may hold 8 MiB), malformed XML and
+invalid UTF-8 -- all refused naming the part, the line and the column, which for plain XML
+errors must be where expat itself puts them. Sound parts in other encodings, with CDATA,
+comments, prefixes and references convert."""
 
 import pyexpat
 import re
