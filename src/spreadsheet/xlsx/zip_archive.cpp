@@ -17,8 +17,11 @@ namespace {
 
 constexpr std::uint64_t kMaxPartSize = std::uint64_t{4} << 30;
 constexpr std::uint64_t kMaxRatio = 1000;
-// Tiny parts may exceed the ratio harmlessly (a few bytes of deflate framing).
-constexpr std::uint64_t kRatioFloor = 64 * 1024;
+// Any part may inflate to this much, whatever its ratio: small parts of repeated markup pass
+// a thousand times their compressed size harmlessly.
+constexpr std::uint64_t kRatioFloor = 1u << 20;
+// A workbook package holds a few dozen entries; tens of thousands only cost memory and time.
+constexpr zip_int64_t kMaxEntries = 10000;
 
 std::uint64_t InflateLimit(std::uint64_t compressedSize) {
     std::uint64_t byRatio =
@@ -230,11 +233,21 @@ ZipArchive::Status ZipArchive::Index(std::string* error) {
         *error = "the zip directory cannot be read";
         return kDamaged;
     }
+    if (count > kMaxEntries) {
+        *error = "it holds " + std::to_string(count) + " entries, more than the " +
+                 std::to_string(kMaxEntries) + " a workbook may have";
+        return kDamaged;
+    }
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (name == nullptr)
             continue;
-        index_.emplace(Normalise(name), static_cast<std::uint64_t>(i));  // first entry wins
+        // Two entries of one name (part names compare without regard to case) would let two
+        // readers of the package see two different workbooks.
+        if (!index_.emplace(Normalise(name), static_cast<std::uint64_t>(i)).second) {
+            *error = std::string("it holds two entries named ") + name;
+            return kDamaged;
+        }
     }
     return kOk;
 }

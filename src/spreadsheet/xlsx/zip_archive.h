@@ -5,8 +5,9 @@
 // A part is read as a stream in caller-sized pieces and is never held whole. Deflated parts are
 // inflated by ISA-L where the build has it (several times zlib's speed; the part's CRC-32 and
 // size are checked at its end as libzip would), by libzip's zlib otherwise. Inflation is
-// bounded: a part whose declared or actual size passes 4 GiB, or a thousand times its
-// compressed size, is refused (a zip bomb), before or while it is read.
+// bounded: a part whose declared or actual size passes 4 GiB, or passes both 1 MiB and a
+// thousand times its compressed size, is refused (a zip bomb), before or while it is read.
+// A package of more than 10,000 entries, or of two entries of one name, is refused on open.
 #pragma once
 
 #include <cstddef>

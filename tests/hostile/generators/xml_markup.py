@@ -207,10 +207,14 @@ def cases():
             ("utf8", 25000, '<c r="B25000" t="inlineStr"><is><t>@@</t></is></c>'),
             ("unclosed_attribute", 20000, '<c r="B20000><v>1</v></c>'),
     ):
-        data = many_rows(40000, broken_at, breakage).replace(b"@@", b"\xc3\x28")
-        out.append(Case(f"large_sheet_{label}.xlsx", FAIL,
-                        make=lambda path, d=data: open(path, "wb").write(with_part(SHEET, d)),
-                        message="^" + re.escape(SHEET + " " + expat_error(data)) + "$"))
+        def data(b=broken_at, text=breakage):
+            return many_rows(40000, b, text).replace(b"@@", b"\xc3\x28")
+
+        def make(path, data=data):
+            with open(path, "wb") as f:
+                f.write(with_part(SHEET, data()))
+        out.append(Case(f"large_sheet_{label}.xlsx", FAIL, make=make,
+                        message="^" + re.escape(SHEET + " " + expat_error(data())) + "$"))
 
     # Sound XML in forms a reader must know.
     utf16 = sheet_of(ROW).decode().replace('encoding="UTF-8"', 'encoding="UTF-16"')
