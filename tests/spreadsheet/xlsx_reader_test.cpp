@@ -143,7 +143,7 @@ TEST_F(XlsxReaderTest, BadFilesFailWithTheFileAndTheCause) {
         {"truncated part", Package("", {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData>"}}),
          "no element found"},
         {"missing sheet part", Package("", {{"xl/worksheets/sheet1.xml", ""}}),
-         "the part of sheet \"S\" (xl/worksheets/sheet1.xml) is missing"},
+         "sheet \"S\": its part xl/worksheets/sheet1.xml is missing"},
         {"missing relationship",
          Package(
              "",
@@ -156,7 +156,7 @@ TEST_F(XlsxReaderTest, BadFilesFailWithTheFileAndTheCause) {
                                               R"(<sheet name="T" sheetId="2" r:id="rId1"/>)")}}),
          "sheet \"T\" uses the part xl/worksheets/sheet1.xml of an earlier sheet"},
         {"no workbook", Parts{{"word/document.xml", "<document/>"}},
-         "the zip archive holds no workbook part"},
+         "zip archive: it holds no workbook part"},
     };
     for (const Case& c : cases) {
         std::string path = Write(c.parts);

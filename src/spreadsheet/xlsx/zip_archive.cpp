@@ -87,7 +87,8 @@ long ZipPart::Inflate(char* buffer, std::size_t size) {
         if (z.state.avail_in == 0 && !z.inputDone) {
             zip_int64_t n = zip_fread(file_, z.input.get(), kCompressedChunk);
             if (n < 0) {
-                error_ = zip_file_strerror(file_);
+                error_ = std::string("it cannot be read from the archive (") +
+                         zip_file_strerror(file_) + ")";
                 return -1;
             }
             z.inputDone = n == 0;
@@ -139,7 +140,8 @@ long ZipPart::Read(char* buffer, std::size_t size) {
     zip_int64_t n = inflater_ ? Inflate(buffer, size) : zip_fread(file_, buffer, size);
     if (n < 0) {
         if (!inflater_)
-            error_ = zip_file_strerror(file_);
+            error_ = std::string("it cannot be read from the archive (") +
+                     zip_file_strerror(file_) + ")";
         return -1;
     }
     done_ += static_cast<std::uint64_t>(n);
@@ -283,7 +285,7 @@ int ZipArchive::OpenPart(std::string_view name, ZipPart* part, std::string* erro
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(archive_, it->second, 0, &st) != 0) {
-        *error = zip_strerror(archive_);
+        *error = std::string("it cannot be read from the archive (") + zip_strerror(archive_) + ")";
         return 0;
     }
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
@@ -312,7 +314,7 @@ int ZipArchive::OpenPart(std::string_view name, ZipPart* part, std::string* erro
 #endif
     zip_file_t* file = zip_fopen_index(archive_, it->second, inflater ? ZIP_FL_COMPRESSED : 0);
     if (file == nullptr) {
-        *error = zip_strerror(archive_);
+        *error = std::string("it cannot be read from the archive (") + zip_strerror(archive_) + ")";
         return 0;
     }
     if (part->file_)

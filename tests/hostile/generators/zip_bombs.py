@@ -121,5 +121,6 @@ def cases():
                         sheets=[("S", [["ok", "1"]])], oracle="openpyxl"))
     out.append(Case("method_lzma.xlsx", FAIL, zipfile_package(zipfile.ZIP_LZMA,
                                                               sheet_xml(body=ROW)),
-                    message=r"^xl/worksheets/sheet1\.xml: Compression method not supported$"))
+                    message=r"^xl/worksheets/sheet1\.xml: it cannot be read from the archive "
+                            r"\(Compression method not supported\)$"))
     return out
