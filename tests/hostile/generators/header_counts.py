@@ -83,4 +83,15 @@ def cases():
     out.append(xlsx_case("xlsx_cell_style_max.xlsx",
                          body=ROWS_XML.replace('<c r="B1">', '<c r="B1" s="4294967295">')
                          .replace('<c r="B2">', '<c r="B2" s="99999999999">'), oracle=None))
-    return out
+    return out + merged_cases()
+
+
+def merged_cases():
+    """Merged ranges over the whole sheet and past it: never a grid sized by a reference."""
+    return [
+        xlsx_case("xlsx_merge_whole_sheet.xlsx",
+                  after='<mergeCells count="2"><mergeCell ref="A1:XFD1048576"/>'
+                        '<mergeCell ref="A1:XFE1048577"/></mergeCells>', oracle=None),
+        xls_case("xls_merge_whole_sheet.xls",
+                 CELLS + rec(0x00E5, struct.pack("<HHHHH", 1, 0, 0xFFFF, 0, 0xFF)), oracle=None),
+    ]

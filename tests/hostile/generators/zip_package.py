@@ -182,7 +182,7 @@ def cases():
     out.append(Case("size_larger_than_data.xlsx", FAIL, zip_bytes(short_size),
                     message=r"^xl/worksheets/sheet1\.xml: "))
     stored_long = [ZipEntry(e.name, e.data, deflate=e.name != SHEET,
-                            compressed=(e.data + b"\0" * 10**6) if e.name == SHEET else None,
+                            compressed=(e.data + b"\0" * 5000) if e.name == SHEET else None,
                             size=len(e.data) if e.name == SHEET else None)
                    for e in entries()]
     out.append(Case("stored_size_lies.xlsx", INDETERMINATE, zip_bytes(stored_long)))
