@@ -142,6 +142,7 @@ class Runner:
         self.lock = threading.Lock()
         self.slowest = (0.0, "")
         self.peak = (0, "")
+        self.times = []  # (seconds, label) of every run
 
     def environment(self, folder):
         env = dict(os.environ)
@@ -199,6 +200,7 @@ class Runner:
                             err.read().decode("utf-8", "replace"), usage.ru_maxrss, seconds,
                             timed_out)
         with self.lock:
+            self.times.append((seconds, label))
             if seconds > self.slowest[0]:
                 self.slowest = (seconds, label)
             if usage.ru_maxrss > self.peak[0]:
@@ -470,8 +472,27 @@ def oracle_problems(case, path):
 GOOD_ROWS = [["good", 1.0], ["rows", 2.0]]
 
 
+# A sound workbook after every so many failures in the batch.
+GOOD_EVERY = 4
+
+
+def batch_cases(cases):
+    """The failing files a batch runs: every committed one, and of the large ones made at test
+    time the first of each generator (they cost the most, and each is run on its own too)."""
+    out, generators = [], set()
+    for case in cases:
+        if case.bucket != corpus.FAIL or case.scenario:
+            continue
+        if not case.committed:
+            if case.generator in generators:
+                continue
+            generators.add(case.generator)
+        out.append(case)
+    return out
+
+
 def check_batch(cases, runner, problems_of):
-    """Every failing file of the group in one logged batch, between sound workbooks: each
+    """Failing files of the group in one logged batch, with sound workbooks among them: each
     failure is logged and the batch goes on."""
     folder = fresh_folder(runner.work, "batch")
     os.makedirs(os.path.join(folder, "in"))
@@ -479,7 +500,13 @@ def check_batch(cases, runner, problems_of):
     good = [("good.xls", corpus.simple_xls(GOOD_ROWS)), ("good.xlsx", corpus.simple_xlsx(GOOD_ROWS))]
     names = []
     for i, case in enumerate(cases):
-        for j, (name, data) in enumerate(good if i == 0 else good[i % 2:i % 2 + 1]):
+        if i % GOOD_EVERY:
+            wanted = []
+        elif i == 0:
+            wanted = good
+        else:
+            wanted = good[(i // GOOD_EVERY) % 2:][:1]
+        for j, (name, data) in enumerate(wanted):
             good_name = f"good{i:03d}_{j}{os.path.splitext(name)[1]}"
             with open(os.path.join(folder, "in", good_name), "wb") as f:
                 f.write(data)
@@ -559,11 +586,13 @@ def run(args):
     for case in cases:
         if not case.committed and case.make:
             source_path(case, runner)
+    batch = batch_cases(cases) if not args.only else []
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        # The batch is the longest run: it starts first, beside the cases.
+        batch_run = pool.submit(check_batch, batch, runner, problems_of) if batch else None
         list(pool.map(one, cases))
-    batch = [c for c in cases if c.bucket == corpus.FAIL and not c.scenario]
-    if batch and not args.only:
-        check_batch(batch, runner, problems_of)
+        if batch_run:
+            batch_run.result()
     seconds = time.monotonic() - start
 
     counts = {b: sum(1 for c in cases if c.bucket == b) for b in corpus.BUCKETS}
@@ -575,6 +604,9 @@ def run(args):
           f"{seconds:.1f} s with {jobs} jobs; slowest run {runner.slowest[0]:.2f} s "
           f"({runner.slowest[1]}), peak memory {runner.peak[0] // 1024} MiB ({runner.peak[1]}); "
           f"{len(problems_of)} failed")
+    if args.times:
+        for seconds, label in sorted(runner.times, reverse=True)[:args.times]:
+            print(f"{seconds:6.2f} s  {label}")
     return 1 if problems_of else 0
 
 
@@ -612,6 +644,7 @@ def main():
     r.add_argument("--sanitized", action="store_true")
     r.add_argument("--jobs", type=int, default=0)
     r.add_argument("--only")
+    r.add_argument("--times", type=int, default=0, help="list the N slowest runs")
     args = parser.parse_args()
     if args.command == "write":
         write(all_cases())
