@@ -12,6 +12,7 @@
 #include "book_dump.h"
 #include "spreadsheet/xlsx/row_runs.h"
 #include "spreadsheet/xlsx/xlsx_book.h"
+#include "spreadsheet/xlsx/xml_stream.h"
 
 namespace tabrix {
 namespace {
@@ -325,6 +326,36 @@ TEST_F(XlsxReaderTest, ErrorsInRunsNameTheLineOfThePart) {
         EXPECT_NE(error.find("xl/worksheets/sheet1.xml line 250, column 29: cell A250: bad number \"x\""),
                   std::string::npos)
             << run << ": " << error;
+    }
+}
+
+// A run of rows is parsed apart from the part, so it must count its depth as the part does:
+// a cell nested to the limit reads whoever parses it, one level more fails.
+TEST_F(XlsxReaderTest, RunsCountNestingAsThePartDoes) {
+    auto sheetWith = [](int levels) {
+        std::string rows;
+        for (int r = 1; r <= 200; ++r) {
+            rows += "<row r=\"" + std::to_string(r) + "\"><c t=\"inlineStr\"><is>";
+            const int n = r == 150 ? levels : 0;
+            for (int i = 0; i < n; ++i)
+                rows += "<r>";
+            rows += "<t>x</t>";
+            for (int i = 0; i < n; ++i)
+                rows += "</r>";
+            rows += "</is></c></row>\n";
+        }
+        return rows;
+    };
+    // worksheet, sheetData, row, c and is above the runs, t below them.
+    const int atLimit = static_cast<int>(kMaxXmlDepth) - 6;
+    for (unsigned parsers : {0u, 3u}) {
+        SetRowRunBytes(parsers ? 64 : std::size_t{1} << 20, parsers);
+        EXPECT_EQ(LoadError(Write(Package(sheetWith(atLimit)))), "") << parsers;
+        const std::string error = LoadError(Write(Package(sheetWith(atLimit + 1))));
+        EXPECT_NE(error.find("xl/worksheets/sheet1.xml line 150, column "), std::string::npos)
+            << parsers << ": " << error;
+        EXPECT_NE(error.find(": elements are nested deeper than 256"), std::string::npos)
+            << parsers << ": " << error;
     }
 }
 
