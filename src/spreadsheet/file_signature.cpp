@@ -42,7 +42,8 @@ const char* KindOfText(const std::uint8_t* head, std::size_t size) {
     if (size >= 4 && std::memcmp(head, "%PDF", 4) == 0)
         return "a PDF document";
     std::size_t at = size >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-    while (at < size && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
+    while (at < size &&
+           (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
         ++at;
     if (at < size && head[at] == '<')
         return "HTML or XML text";

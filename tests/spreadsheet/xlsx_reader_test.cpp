@@ -323,8 +323,9 @@ TEST_F(XlsxReaderTest, ErrorsInRunsNameTheLineOfThePart) {
     for (std::size_t run : {std::size_t{1} << 20, std::size_t{64}}) {
         SetRowRunBytes(run, 3);
         std::string error = LoadError(path);
-        EXPECT_NE(error.find("xl/worksheets/sheet1.xml line 250, column 29: cell A250: bad number \"x\""),
-                  std::string::npos)
+        EXPECT_NE(
+            error.find("xl/worksheets/sheet1.xml line 250, column 29: cell A250: bad number \"x\""),
+            std::string::npos)
             << run << ": " << error;
     }
 }
@@ -373,7 +374,8 @@ TEST_F(XlsxReaderTest, SheetsReadWhenUsedListEverySheetAndReadOnlyThoseAsked) {
         {{"xl/workbook.xml", kTwoSheets},
          {"xl/_rels/workbook.xml.rels", kTwoRels},
          {"xl/worksheets/sheet2.xml", SheetXml(R"(<row r="3"><c r="B3"><v>x</v></c></row>)")}}));
-    const std::string cause = "xl/worksheets/sheet2.xml line 1, column 143: cell B3: bad number \"x\"";
+    const std::string cause =
+        "xl/worksheets/sheet2.xml line 1, column 143: cell B3: bad number \"x\"";
     // Read at once, the broken sheet fails the load.
     EXPECT_EQ(LoadError(path), path + ": " + cause);
 

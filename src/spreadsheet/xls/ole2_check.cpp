@@ -103,8 +103,8 @@ bool Checker::Follow(std::uint32_t start, const std::vector<std::uint32_t>& tabl
         if (s == kEndOfChain || (end == ChainEnd::kAtEndOfChain && s == kFreeSector)) {
             if (end == ChainEnd::kAtEndOfChain)
                 return true;
-            *problem = std::string("its ") + unit + " chain ends after " + N(chain->size()) +
-                       " " + unit + "s of the " + N(needed) + " its size needs";
+            *problem = std::string("its ") + unit + " chain ends after " + N(chain->size()) + " " +
+                       unit + "s of the " + N(needed) + " its size needs";
             return false;
         }
         if (s >= domain) {
@@ -180,12 +180,12 @@ CompoundCheck Checker::Run(const char* const* names, std::size_t nameCount) {
         while (fatSectors.size() < fatCount) {
             if (s >= sectors_) {
                 if (s >= kEndOfChain - 4) {
-                    return Broken("compound file DIFAT",
-                                  "it ends after naming " + N(fatSectors.size()) + " of its " +
-                                      N(fatCount) + " FAT sectors");
+                    return Broken("compound file DIFAT", "it ends after naming " +
+                                                             N(fatSectors.size()) + " of its " +
+                                                             N(fatCount) + " FAT sectors");
                 }
-                return Broken("compound file DIFAT", "it leads to sector " + N(s) +
-                                                         ", past the file's " + N(sectors_));
+                return Broken("compound file DIFAT",
+                              "it leads to sector " + N(s) + ", past the file's " + N(sectors_));
             }
             if (visited[s])
                 return Broken("compound file DIFAT", "its chain loops back to sector " + N(s));
@@ -245,13 +245,12 @@ CompoundCheck Checker::Run(const char* const* names, std::size_t nameCount) {
         const Step step = stack.back();
         stack.pop_back();
         if (step.index >= entryCount) {
-            return Broken(directory, "entry " + N(step.from) + " links to entry " +
-                                         N(step.index) + ", past the " + N(entryCount) +
-                                         " it holds");
+            return Broken(directory, "entry " + N(step.from) + " links to entry " + N(step.index) +
+                                         ", past the " + N(entryCount) + " it holds");
         }
         if (visited[step.index]) {
-            return Broken(directory, "entry " + N(step.index) +
-                                         " is linked to twice (its tree has a cycle)");
+            return Broken(directory,
+                          "entry " + N(step.index) + " is linked to twice (its tree has a cycle)");
         }
         visited[step.index] = true;
         if (++reached > kMaxDirectoryEntries)
@@ -291,11 +290,11 @@ CompoundCheck Checker::Run(const char* const* names, std::size_t nameCount) {
     const std::string where = std::string(names[found]) + " stream";
     if (e[66] != kStream)
         return Broken(directory, "entry " + N(workbook) + ", " + names[found] + ", is a storage");
-    const std::uint64_t size = version3 ? U32At(e + 120) : U32At(e + 120) |
-                                                               (std::uint64_t{U32At(e + 124)} << 32);
+    const std::uint64_t size =
+        version3 ? U32At(e + 120) : U32At(e + 120) | (std::uint64_t{U32At(e + 124)} << 32);
     if (size > fileSize_) {
-        return Broken(where, "it declares " + N(size) + " bytes, more than the file's " +
-                                 N(fileSize_));
+        return Broken(where,
+                      "it declares " + N(size) + " bytes, more than the file's " + N(fileSize_));
     }
     const std::uint32_t cutoff = U32At(header + 56);
     if (size >= cutoff) {
@@ -309,9 +308,9 @@ CompoundCheck Checker::Run(const char* const* names, std::size_t nameCount) {
     const std::uint64_t miniBytes =
         version3 ? U32At(root + 120) : U32At(root + 120) | (std::uint64_t{U32At(root + 124)} << 32);
     if (miniBytes > fileSize_) {
-        return Broken("compound file mini stream",
-                      "it declares " + N(miniBytes) + " bytes, more than the file's " +
-                          N(fileSize_));
+        return Broken(
+            "compound file mini stream",
+            "it declares " + N(miniBytes) + " bytes, more than the file's " + N(fileSize_));
     }
     if (!Follow(U32At(root + 116), fat_, sectors_, ChainEnd::kAfterNeeded,
                 (miniBytes + sectorSize_ - 1) >> sectorShift_, "sector", &chain, &problem)) {

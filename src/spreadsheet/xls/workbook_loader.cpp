@@ -74,7 +74,7 @@ class WorkbookLoader {
     // (sheets pointing into each other) would otherwise multiply the work and the memory.
     std::uint64_t budget_ = 0;
     std::uint64_t globalsEnd_ = 0;  // the stream offset after the globals' EOF
-    std::string text_;  // scratch for string records
+    std::string text_;              // scratch for string records
     struct Walked {
         std::uint64_t start, end;
         const std::string* name;

@@ -12,8 +12,8 @@ class ZipArchive;
 
 struct Relationship {
     std::string id;
-    std::string type;    // the last segment of the type URI: "worksheet", "styles", ...
-    std::string target;  // resolved part name, normalised; empty for external targets
+    std::string type;     // the last segment of the type URI: "worksheet", "styles", ...
+    std::string target;   // resolved part name, normalised; empty for external targets
     std::string written;  // the target as the relationship gives it
     bool external = false;
 };

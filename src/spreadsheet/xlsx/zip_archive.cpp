@@ -41,8 +41,7 @@ std::string LibzipText(int code) {
 
 // What libzip's "not a zip archive" means for a file that begins like one: its end, which holds
 // the directory, is missing or broken.
-constexpr const char* kNoDirectory =
-    "no directory at its end; the file may be cut short";
+constexpr const char* kNoDirectory = "no directory at its end; the file may be cut short";
 
 bool StartsLikeZip(const void* data, std::size_t size) {
     return size >= 4 && std::memcmp(data, "PK\x03\x04", 4) == 0;
@@ -218,7 +217,7 @@ ZipArchive::Status ZipArchive::OpenMemory(const void* data, std::size_t size, st
     if (archive_ == nullptr) {
         int code = zip_error_code_zip(&e);
         const bool noZip = code == ZIP_ER_NOZIP && !StartsLikeZip(data, size);
-        *error = noZip                    ? "not a zip archive"
+        *error = noZip                  ? "not a zip archive"
                  : code == ZIP_ER_NOZIP ? kNoDirectory
                                         : zip_error_strerror(&e);
         zip_error_fini(&e);
