@@ -5,9 +5,9 @@ and cell records too short for their fields."""
 
 import struct
 
-from corpus import (BOF, BOUNDSHEET, CODEPAGE, CONTINUE, EOF, FAIL, FORMULA, INDETERMINATE,
-                    LABEL, MULRK, NUMBER, PASS, STRING, Case, bof, cell, label, number, rec,
-                    u16_string, workbook_stream, xls_file)
+from corpus import (BOF, BOUNDSHEET, CODEPAGE, CONTINUE, EOF, FAIL, FORMULA, INDETERMINATE, LABEL,
+                    MULRK, NUMBER, PASS, STRING, Case, bof, cell, label, number, rec,
+                    workbook_stream, xls_file)
 
 CELLS = number(0, 0, 1.5) + label(0, 1, "text") + number(1, 0, 2.0) + label(1, 1, "more")
 WANT = [["1.5", "text"], ["2", "more"]]

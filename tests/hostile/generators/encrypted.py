@@ -6,7 +6,7 @@ that are only write- or sheet-protected are not encrypted and convert."""
 
 import struct
 
-from corpus import (FAIL, PASS, Case, Compound, ZipEntry, bof, deflate, label, number, rec,
+from corpus import (FAIL, PASS, Case, Compound, ZipEntry, deflate, label, number, rec,
                     workbook_stream, xls_file, xlsx_parts, sheet_xml, xlsx_file, zip_bytes)
 
 MESSAGE = r"password-protected workbooks are not supported"

@@ -5,9 +5,8 @@ styles and merged cells. Nothing may be reserved from them; the cells that are t
 
 import struct
 
-from corpus import (DIMENSIONS, MAIN_NS, PASS, SST, Case, DECL, STYLES, label, labelsst,
-                    number, rec, sheet_xml, shared_strings_xml, workbook_stream, xls_file,
-                    xlsx_file)
+from corpus import (DIMENSIONS, MAIN_NS, PASS, SST, Case, DECL, STYLES, labelsst, number, rec,
+                    sheet_xml, shared_strings_xml, workbook_stream, xls_file, xlsx_file)
 
 MAX = 0xFFFFFFFF
 WANT = [["one", "1"], ["two", "2"]]

@@ -5,8 +5,8 @@ stay as they are. XML itself cannot hold U+0000: a raw NUL byte or &#0; is malfo
 
 import struct
 
-from corpus import (FAIL, PASS, SST, BOUNDSHEET, Case, DECL, MAIN_NS, cell, label, labelsst,
-                    rec, sheet_xml, shared_strings_xml, workbook_stream, xls_file, xlsx_file)
+from corpus import (FAIL, PASS, SST, Case, cell, labelsst, rec, sheet_xml, shared_strings_xml,
+                    workbook_stream, xls_file, xlsx_file)
 
 ESCAPES = [
     ("a_x0000_b", "ab"),
@@ -24,8 +24,6 @@ ESCAPES = [
 
 def cases():
     out = []
-    rows = [[raw] for raw, _ in ESCAPES]
-    want = [[w] for _, w in ESCAPES]
     body = "".join(f'<row r="{r + 1}"><c r="A{r + 1}" t="s"><v>{r}</v></c>'
                    f'<c r="B{r + 1}" t="inlineStr"><is><t>{raw}</t></is></c>'
                    f'<c r="C{r + 1}" t="str"><v>{raw}</v></c></row>'

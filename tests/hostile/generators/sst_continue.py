@@ -12,7 +12,7 @@ import struct
 
 import xlwt
 
-from corpus import (CONTINUE, EOF, FAIL, INDETERMINATE, PASS, SST, Case, labelsst, rec, workbook_stream,
+from corpus import (CONTINUE, FAIL, INDETERMINATE, PASS, SST, Case, labelsst, rec, workbook_stream,
                     xls_file)
 
 

@@ -8,7 +8,7 @@ comments, prefixes and references convert."""
 import pyexpat
 import re
 
-from corpus import (DECL, FAIL, MAIN_NS, PASS, REL_NS, STYLES, Case, ZipEntry, noisy_chunk, rels,
+from corpus import (DECL, FAIL, MAIN_NS, PASS, STYLES, Case, ZipEntry, noisy_chunk, rels,
                     repeated_deflate, shared_strings_xml, sheet_xml, workbook_xml, xlsx_file,
                     xlsx_parts, zip_bytes)
 

@@ -7,7 +7,6 @@ under a thousand would take a parse of 4 GiB to show; the count that stops it is
 stops the hidden bombs here.) Parts just inside the bounds convert."""
 
 import io
-import struct
 import zipfile
 
 from corpus import (DECL, FAIL, MAIN_NS, PASS, Case, ZipEntry, repeated_deflate,

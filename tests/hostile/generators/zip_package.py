@@ -9,8 +9,8 @@ import io
 import struct
 import zipfile
 
-from corpus import (DECL, FAIL, INDETERMINATE, MAIN_NS, PASS, Case, ZipEntry, rels, sheet_xml,
-                    shared_strings_xml, workbook_xml, xlsx_parts, zip_bytes)
+from corpus import (FAIL, INDETERMINATE, PASS, Case, ZipEntry, rels, sheet_xml, xlsx_parts,
+                    zip_bytes)
 
 SHEET = "xl/worksheets/sheet1.xml"
 ROW = '<row r="1"><c r="A1" t="inlineStr"><is><t>ok</t></is></c><c r="B1"><v>1</v></c></row>'
