@@ -4,16 +4,19 @@
   hostile.py write                   (re)writes the committed files of tests/hostile/{fail,pass,
                                      indeterminate}/ from the generators
   hostile.py check                   the committed files are exactly what the generators make
-  hostile.py run TBRX WORK [--group G] [--sanitized] [--jobs N] [--only REGEX]
+  hostile.py run TBRX WORK [--group G] [--sanitized] [--jobs N] [--only REGEX] [--times N]
                                      runs every case of group G ("main" or "oddcells") through
                                      TBRX, with the files too big to commit made under WORK
+                                     (--times lists the N slowest runs)
 
 Every case comes from a generator in generators/ (one per class of input; corpus.py holds what
 they share), and says what the program must do:
   fail           exit status 1 (one named source, no log), one message
-                 "Tabrix: FILE: WHERE: PROBLEM", no output file, an existing target and the
-                 source byte-identical, no temporary file left; in a batch with a log, the log
-                 names it and the workbooks after it are converted (exit status 3)
+                 "Tabrix: FILE: WHERE: PROBLEM" (a case that fails as a whole file, such as
+                 one that is no workbook, may leave out WHERE), no output file, an existing
+                 target and the source byte-identical, no temporary file left; in one logged
+                 batch of the failing files with sound workbooks among them, the log names
+                 each failure, the sound ones are converted, the exit status is 3
   pass           exit status 0 and CSV output equal to the expected rows, which xlrd or
                  openpyxl, where the case names one, read from the file too
   indeterminate  the run ends by itself: no crash, no sanitizer report, no leftover file
