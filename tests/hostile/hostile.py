@@ -390,7 +390,8 @@ def check_indeterminate(case, runner, folder, problems):
 def oracle_rows(case, path):
     if case.oracle == "xlrd":
         import xlrd
-        book = xlrd.open_workbook(path)
+        with open(os.devnull, "w") as quiet:
+            book = xlrd.open_workbook(path, logfile=quiet)
         sheets = []
         for sheet in book.sheets():
             rows = []

@@ -176,6 +176,36 @@ def cases():
     struct.pack_into("<H", mixed, sheet_offset(sound, 0) + 4, 0x0500)
     out.append(Case("biff5_sheet_in_biff8_book.xls", INDETERMINATE, xls_file(bytes(mixed))))
 
+    # Bare BIFF2-4 worksheet streams (no compound file).
+    def early(kind=0x0010, bof_id=0x0009, body=b""):
+        return rec(bof_id, struct.pack("<HH", 0x0002, kind)) + body + rec(EOF, b"")
+
+    def cell2(row, col):
+        return struct.pack("<HH", row, col) + b"\x00\x00\x00"
+
+    sound_early = (rec(0x0004, cell2(0, 0) + b"\x05hello") +
+                   rec(0x0003, cell2(0, 1) + struct.pack("<d", 2.5)))
+    # (xlrd names the sheet "Sheet 1"; ours is named after the file.)
+    out.append(Case("early_sound.xls", PASS, early(body=sound_early),
+                    sheets=[("early_sound", [["hello", "2.5"]])]))
+    for name, data, message in (
+            ("early_label_count_lies.xls", early(body=rec(0x0004, cell2(0, 0) + b"\xc8abc")),
+             r"LABEL record at offset 0x[0-9A-F]+: "),
+            ("early_number_short.xls", early(body=rec(0x0003, cell2(0, 0) + b"\1\2")),
+             r"NUMBER record at offset 0x[0-9A-F]+: expected at least"),
+            ("early_chart.xls", early(kind=0x0020), r"^worksheet stream: a BIFF2 chart"),
+            ("early_workbook4.xls", rec(0x0409, struct.pack("<HHH", 0x0004, 0x0100, 0)) +
+             rec(EOF, b""), r"^worksheet stream: a BIFF4 workbook"),
+            ("early_without_eof.xls", early(body=sound_early)[:-4],
+             r"^worksheet stream: it ends without an EOF record$"),
+            ("early_record_past_end.xls", early(body=sound_early)[:-4] +
+             struct.pack("<HH", 0x0003, 900) + b"\0" * 8, r"declares 900 bytes"),
+            # A BOF whose kind no early form has: no workbook at all.
+            ("early_bof_unknown_kind.xls", early(kind=0x0200), r"^not a workbook"),
+    ):
+        out.append(Case(name, FAIL, data, message=message,
+                        where=not message.startswith("^not a workbook")))
+
     def many_records(path):
         body = rec(0x1234, b"") * 1_000_000
         with open(path, "wb") as f:
