@@ -11,6 +11,7 @@
 
 #include "cli/batch_log.h"
 #include "cli/batch_order.h"
+#include "cli/batch_sources.h"
 #include "cli/batch_workers.h"
 #include "cli/command_arguments.h"
 #include "cli/exit_status.h"
@@ -58,6 +59,8 @@ struct Batch {
     // Sources to remove (/rmsrc) once the documents their rows went into are in place.
     std::vector<std::string> removeAfterDocuments;
     WrittenOutputs written;
+    // Every source of the batch, which no output may replace.
+    BatchSources sources;
 };
 
 // A line to the log when one is open, else a message.
@@ -106,13 +109,6 @@ std::string FolderProblem(const std::string& folder) {
 
 bool HasWildcard(std::string_view text) {
     return text.find_first_of("*?") != std::string_view::npos;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first;
-    struct stat second;
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // The folder a recursive walk starts in: the source text before the last '/' in front of its
@@ -244,6 +240,8 @@ int PrepareBatch(Batch& b, std::vector<std::string>& sources) {
 
     if (!EvaluateSourceHeaderOptions(b.line, b.parameters))
         return StopForUnreadableFiles(b);
+    for (const std::string& source : sources)
+        b.sources.Add(source);
     return 0;
 }
 
@@ -435,9 +433,12 @@ int ConvertSource(Batch& b, const std::string& path) {
             Tell(path + ", sheet " + sheetName + ": the sheet has no rows; no output is written");
         const bool writesFile = !writesNothing && (planned.finishBook || !sharedBook);
         settings.outputPath = OutputPathOfRun(b, settings.outputPath, writesFile);
-        if (SameFile(settings.outputPath, path)) {
+        const std::string* source = b.sources.SourceAt(settings.outputPath);
+        if (source || SameFile(settings.outputPath, path)) {
             ReportRunFailure(settings.outputPath,
-                             "the output is the source workbook itself; it is not overwritten");
+                             !source || SameFile(*source, path)
+                                 ? "the output is the source workbook itself; it is not overwritten"
+                                 : OtherSourceText(*source, settings.outputPath));
             allWritten = false;
         } else {
             const bool converted =

@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include <sys/stat.h>
-
+#include "cli/batch_sources.h"
 #include "cli/file_search.h"
 #include "cli/output_naming.h"
 #include "contract/output_documents.h"
@@ -18,13 +17,6 @@
 namespace tabrix {
 
 namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first;
-    struct stat second;
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
 
 // The output of a workbook: its path with the format's extension, moved from the source
 // folder to the export folder (only the folder at its start is replaced).
@@ -53,6 +45,13 @@ int FolderBatch(ProgressBar* progressBar) {
     const std::string_view extension = info ? info->extension : std::string_view();
     int allConverted = 1;
     OutputDocuments documents;  // one output collecting every workbook in append mode
+    // No output may replace a workbook the batch is still to read, or has read.
+    BatchSources sources;
+    settings.sourceTables.Rewind();
+    for (std::int32_t i = 0; i < settings.sourceTables.count; ++i) {
+        sources.Add(settings.sourceTables.Current()->path);
+        settings.sourceTables.Next();
+    }
     settings.sourceTables.Rewind();
     for (std::int32_t i = 0; i < settings.sourceTables.count; ++i) {
         SourceTable* table = settings.sourceTables.Current();
@@ -60,9 +59,12 @@ int FolderBatch(ProgressBar* progressBar) {
             settings.outputPath = OutputOf(table->path, extension);
             CreateFolders(settings.outputPath);
         }
-        if (SameFile(settings.outputPath, table->path)) {
+        const std::string* source = sources.SourceAt(settings.outputPath);
+        if (source || SameFile(settings.outputPath, table->path)) {
             ReportRunFailure(settings.outputPath,
-                             "the output is the source workbook itself; it is not overwritten");
+                             !source || SameFile(*source, table->path)
+                                 ? "the output is the source workbook itself; it is not overwritten"
+                                 : OtherSourceText(*source, settings.outputPath));
             allConverted = 0;
         } else if (!OpenSourceWorkbook(0)) {
             ShowMessage(table->openBook && !table->openBook->errorText.empty()

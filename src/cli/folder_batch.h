@@ -10,7 +10,8 @@ class ProgressBar;
 // output: its path with the text from the first ".xls" on replaced by the extension of
 // settings.outputFormat, settings.sourcePath at its start replaced by settings.exportPath, the
 // missing folders created. With appendOutput every workbook is appended to
-// settings.outputPath. An output that would be the source itself is refused with a message.
+// settings.outputPath. An output that would replace the source itself, or another workbook of
+// the batch, is refused with a message.
 // `progressBar` (the wizard page's, may be null) shows each run's progress. Returns 1 when
 // every workbook was converted, 0 when one could not be opened or written (each reported).
 int FolderBatch(ProgressBar* progressBar);

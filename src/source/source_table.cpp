@@ -220,26 +220,9 @@ int OpenSourceWorkbook(std::int32_t sheetNumber) {
     if (!table)
         return 0;
     const std::string& path = table->path;
-    // The first bytes decide the kind; the name only guesses for a file they do not tell (the
-    // load then fails with the reader's text, or the retry below finds the other kind).
-    bool xmlKind = FindNoCase(path, ".xlsx") != kNotFound || FindNoCase(path, ".xlsm") != kNotFound;
-    switch (FileSignatureOf(path)) {
-        case FileSignature::kCompoundFile:
-        case FileSignature::kBiffStream:
-            xmlKind = false;
-            break;
-        case FileSignature::kZipPackage:
-            xmlKind = true;
-            break;
-        case FileSignature::kUnknown:
-            break;
-    }
-    const BookKind firstKind = xmlKind ? BookKind::kXlsx : BookKind::kXls;
-
     auto openBook = std::make_unique<OpenBook>();
-    openBook->book = Book::Create(firstKind);
     // A pipe would block the first read for ever, and a folder or device is no workbook:
-    // refused by what the file is, before anything reads it.
+    // refused by what the file is, before anything opens it.
     struct stat info;
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         table->openBook = std::move(openBook);
@@ -251,16 +234,31 @@ int OpenSourceWorkbook(std::int32_t sheetNumber) {
         ForgetMeasurement(*table);
         return 0;
     }
+    // The first bytes decide the kind, never the name: a workbook of either kind under the
+    // other's name opens, and a file that shows neither kind is refused as what it is.
+    BookKind kind = BookKind::kXls;
+    switch (FileSignatureOf(path)) {
+        case FileSignature::kCompoundFile:
+        case FileSignature::kBiffStream:
+            break;
+        case FileSignature::kZipPackage:
+            kind = BookKind::kXlsx;
+            break;
+        case FileSignature::kUnknown:
+            if (const std::string why = UnknownFormText(path); !why.empty()) {
+                table->openBook = std::move(openBook);
+                table->openBook->errorText = path + ": " + why;
+                ForgetMeasurement(*table);
+                return 0;
+            }
+            // Unreadable: the reader says why.
+            break;
+    }
+    openBook->book = Book::Create(kind);
     if (settings.keepDate)
         ReadFileTime(path);
 
-    int loaded = LoadThroughTempFile(*openBook->book, path);
-    if (!loaded && FindNoCase(openBook->book->ErrorMessage(), "not a xls") != kNotFound) {
-        // The file holds the other form under a misleading name: try that form once.
-        const BookKind otherKind = xmlKind ? BookKind::kXls : BookKind::kXlsx;
-        openBook->book = Book::Create(otherKind);
-        loaded = LoadThroughTempFile(*openBook->book, path);
-    }
+    const int loaded = LoadThroughTempFile(*openBook->book, path);
 
     table->openBook = std::move(openBook);
     OpenBook& opened = *table->openBook;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace tabrix {
@@ -34,6 +35,24 @@ bool IsEarlyBof(const std::uint8_t* p) {
         default:
             return false;
     }
+}
+
+// What the first bytes of a file that is no workbook show, for its error text.
+const char* KindOfText(const std::uint8_t* head, std::size_t size) {
+    if (size >= 4 && std::memcmp(head, "%PDF", 4) == 0)
+        return "a PDF document";
+    std::size_t at = size >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    while (at < size &&
+           (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
+        ++at;
+    if (at < size && head[at] == '<')
+        return "HTML or XML text";
+    for (std::size_t i = at; i < size; ++i) {
+        const std::uint8_t c = head[i];
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c >= 0x7F)
+            return nullptr;
+    }
+    return "text";
 }
 
 }  // namespace
@@ -68,6 +87,37 @@ FileSignature FileSignatureOf(const std::string& path) {
     if (got < static_cast<ssize_t>(sizeof head))
         return FileSignature::kUnknown;
     return SignatureOf(head);
+}
+
+std::string UnknownFormText(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    struct stat info {};
+    std::uint8_t head[kSignatureBytes];
+    ssize_t got = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        do {
+            got = ::pread(fd, head, sizeof head, 0);
+        } while (got < 0 && errno == EINTR);
+    }
+    ::close(fd);
+    if (got < 0)
+        return std::string();
+    if (got == 0)
+        return "the file is empty";
+    if (got < static_cast<ssize_t>(sizeof head))
+        return "the file is too short to be a workbook (" + std::to_string(got) + " bytes)";
+    std::string bytes;
+    for (std::uint8_t b : head) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%s%02X", bytes.empty() ? "" : " ", b);
+        bytes += hex;
+    }
+    const char* kind = KindOfText(head, sizeof head);
+    return std::string("not a workbook (it starts with ") + bytes + (kind ? ", " : "") +
+           (kind ? kind : "") +
+           "; an .xls file starts with D0 CF 11 E0 A1 B1 1A E1, an .xlsx file with 50 4B 03 04)";
 }
 
 }  // namespace tabrix

@@ -27,4 +27,10 @@ FileSignature SignatureOf(std::span<const std::uint8_t> head);
 // kUnknown; a FIFO or device is never read from (so the call never blocks on one).
 FileSignature FileSignatureOf(const std::string& path);
 
+// Why a readable regular file whose first bytes show none of the forms is no workbook: "the file
+// is empty", "the file is too short to be a workbook (5 bytes)", or "not a workbook (...)" with
+// its first bytes and, where they tell it, what it is instead (a PDF document, HTML or XML
+// text, plain text). Empty when the file cannot be read.
+std::string UnknownFormText(const std::string& path);
+
 }  // namespace tabrix

@@ -24,6 +24,29 @@ bool Digits(std::string_view text, std::size_t& pos, int n, int* value) {
     return true;
 }
 
+bool Leap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// The days of a month; February 1900 has the 29th the 1900 date system counts.
+int DaysIn(int year, int month, bool date1904) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && (Leap(year) || (year == 1900 && !date1904)))
+        return 29;
+    return kDays[month - 1];
+}
+
+// A zone offset "+hh:mm" or "-hh:mm" at text[pos], the rest of the text.
+bool ZoneOffset(std::string_view text, std::size_t pos) {
+    int hours = 0, minutes = 0;
+    std::size_t at = pos + 1;
+    if (text.size() - pos != 6 || (text[pos] != '+' && text[pos] != '-') ||
+        !Digits(text, at, 2, &hours) || text[at++] != ':' || !Digits(text, at, 2, &minutes)) {
+        return false;
+    }
+    return hours <= 23 && minutes <= 59;
+}
+
 }  // namespace
 
 bool ParseIsoDate(std::string_view text, bool date1904, double* value) {
@@ -36,7 +59,7 @@ bool ParseIsoDate(std::string_view text, bool date1904, double* value) {
             !Digits(text, pos, 2, &p.day)) {
             return false;
         }
-        if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31)
+        if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > DaysIn(p.year, p.month, date1904))
             return false;
         haveDate = true;
         if (pos < text.size() && (text[pos] == 'T' || text[pos] == ' ')) {
@@ -74,13 +97,15 @@ bool ParseIsoDate(std::string_view text, bool date1904, double* value) {
             char z = text[pos];
             if (z == 'Z' && pos + 1 == text.size()) {
                 pos = text.size();
-            } else if ((z == '+' || z == '-') && text.size() - pos == 6 && text[pos + 3] == ':') {
+            } else if (ZoneOffset(text, pos)) {
                 pos = text.size();
             } else {
                 return false;
             }
         }
-        if (p.hour > 24 || p.minute > 59 || p.second > 60)
+        // 24:00:00 is the end of the day; no later time of hour 24 exists.
+        if (p.hour > 24 || p.minute > 59 || p.second > 60 ||
+            (p.hour == 24 && (p.minute || p.second || p.millisecond)))
             return false;
     }
     if (pos != text.size() || (!haveDate && text.empty()))

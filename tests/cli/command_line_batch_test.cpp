@@ -115,7 +115,7 @@ TEST_F(CommandLineBatchTest, OnlyTheSheetsARunUsesAreRead) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Read("good.csv"), "Name,Qty\r\nann,1\r\n");
 
-    const std::string cause = "xl/worksheets/sheet2.xml line 1: mismatched tag";
+    const std::string cause = "xl/worksheets/sheet2.xml line 1, column 549: mismatched tag";
     r = Run({"book.xlsx", "broken.csv", "/sheetnum:2", "/nosheetname"});
     EXPECT_NE(r.status, 0);
     EXPECT_TRUE(Contains(r.err, "book.xlsx: " + cause)) << r.err;

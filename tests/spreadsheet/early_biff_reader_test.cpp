@@ -134,8 +134,9 @@ TEST(EarlyBiffTest, BadFilesFailWithTheFileAndTheCause) {
          Worksheet(2, Record(0x0006, Cell2(0, 0, 0, 0) + std::string("\0\0\0\0\0\0\xFF\xFF", 8) +
                                          U8(0) + U8(0)) +
                           ok),
-         "FORMULA record at offset 0x8 has a text result, but no STRING record follows it"},
-        {"encrypted", Worksheet(4, Record(0x002F, U16(0) + U16(0)) + ok), "encrypted"},
+         "FORMULA record at offset 0x8: it has a text result, but no STRING record follows it"},
+        {"encrypted", Worksheet(4, Record(0x002F, U16(0) + U16(0)) + ok),
+         "password-protected workbooks are not supported"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,6 +25,9 @@ TEST(IsoDate, FormsReadAsTheirDateNumber) {
         {"2024-03-15T14:30:00-05:00", true, 43904.604166666664},
         {"14:30:00", false, 0.6041666666666666},  // a time alone: a fraction of day 0
         {"14:30", true, 0.6041666666666666},
+        {"1900-02-29", false, 60},              // the phantom day of the 1900 system
+        {"2024-02-29", false, 45351},           // a leap day
+        {"2024-03-15T24:00:00", false, 45367},  // the end of the day
     };
     for (const Case& c : cases) {
         double value = -1;
@@ -36,10 +39,15 @@ TEST(IsoDate, FormsReadAsTheirDateNumber) {
 TEST(IsoDate, OtherTextsAreRefused) {
     for (const char* text : {"", "2024-3-15", "2024-03-5", "2024-13-01", "2024-00-10", "2024-03-32",
                              "2024-03-15X14:30", "2024-03-15T14", "14:30:00.", "14:30:00+0100",
-                             "14:30Z?", "25:00", "12:60", "12:30:61", "today", "45366"}) {
+                             "14:30Z?", "25:00", "12:60", "12:30:61", "today", "45366",
+                             // days the month does not have are never moved into the next one
+                             "2023-02-29", "2100-02-29", "2024-04-31", "2024-06-31", "24:00:01",
+                             "24:30", "14:30:00+ab:cd", "14:30:00+25:00"}) {
         double value;
         EXPECT_FALSE(ParseIsoDate(text, false, &value)) << text;
     }
+    double value;
+    EXPECT_FALSE(ParseIsoDate("1900-02-29", true, &value)) << "1900 is no leap year for 1904";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "book_dump.h"
 #include "spreadsheet/xlsx/row_runs.h"
 #include "spreadsheet/xlsx/xlsx_book.h"
+#include "spreadsheet/xlsx/xml_stream.h"
 
 namespace tabrix {
 namespace {
@@ -109,24 +110,24 @@ TEST_F(XlsxReaderTest, BadFilesFailWithTheFileAndTheCause) {
         {"doctype in the workbook",
          Package("", {{"xl/workbook.xml",
                        std::string("<!DOCTYPE x [<!ENTITY a \"aaaa\">]>") + kWorkbook}}),
-         "xl/workbook.xml line 1: a DOCTYPE is not allowed"},
+         "xl/workbook.xml line 1, column 13: a DOCTYPE is not allowed"},
         {"doctype in a sheet",
          Package("", {{"xl/worksheets/sheet1.xml", "<!DOCTYPE worksheet>" + SheetXml("")}}),
          "DOCTYPE is not allowed"},
         {"invalid UTF-8",
          Package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xC3\x28</t></is></c></row>"),
-         "xl/worksheets/sheet1.xml line 1: not well-formed"},
+         "xl/worksheets/sheet1.xml line 1, column 152: not well-formed"},
         {"NUL byte",
          Package(std::string("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a") + '\0' +
                  "b</t></is></c></row>"),
-         "xl/worksheets/sheet1.xml line 1: not well-formed"},
+         "xl/worksheets/sheet1.xml line 1, column 153: not well-formed"},
         {"NUL character reference",
          Package(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a&#0;b</t></is></c></row>)"),
          "reference to invalid character number"},
         {"truncated part", Package("", {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData>"}}),
          "no element found"},
         {"missing sheet part", Package("", {{"xl/worksheets/sheet1.xml", ""}}),
-         "the part of sheet \"S\" (xl/worksheets/sheet1.xml) is missing"},
+         "sheet \"S\": its part xl/worksheets/sheet1.xml is missing"},
         {"missing relationship",
          Package(
              "",
@@ -139,7 +140,7 @@ TEST_F(XlsxReaderTest, BadFilesFailWithTheFileAndTheCause) {
                                               R"(<sheet name="T" sheetId="2" r:id="rId1"/>)")}}),
          "sheet \"T\" uses the part xl/worksheets/sheet1.xml of an earlier sheet"},
         {"no workbook", Parts{{"word/document.xml", "<document/>"}},
-         "the zip archive holds no workbook part"},
+         "zip archive: it holds no workbook part"},
     };
     for (const Case& c : cases) {
         std::string path = Write(c.parts);
@@ -190,12 +191,14 @@ TEST_F(XlsxReaderTest, OddCellsAreWarningsAndTheSheetLoads) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = Write(Package(std::string(R"(<row r="1"><c r="A1"><v>1</v></c>)") +
-                                               c.cells + R"(</row><row r="2"><c r="A2"><v>3</v></c></row>)"));
+        const std::string path =
+            Write(Package(std::string(R"(<row r="1"><c r="A1"><v>1</v></c>)") + c.cells +
+                          R"(</row><row r="2"><c r="A2"><v>3</v></c></row>)"));
         ASSERT_EQ(LoadError(path), "");
         Sheet* sheet = book_->GetSheet(0);
         ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(sheet->Warnings(), std::vector<std::string>{std::string("sheet S, ") + c.warning});
+        EXPECT_EQ(sheet->Warnings(),
+                  std::vector<std::string>{std::string("sheet S, ") + c.warning});
         EXPECT_EQ(sheet->ReadNum(0, 0), 1);
         EXPECT_EQ(sheet->ReadNum(1, 0), 3);
         EXPECT_EQ(sheet->CellType(0, 1), c.typeOfB1);
@@ -221,10 +224,12 @@ TEST_F(XlsxReaderTest, WarningsOfRunsComeInPartOrderAndCapped) {
     ASSERT_EQ(LoadError(path), "");
     const std::vector<std::string> one = book_->GetSheet(0)->Warnings();
     ASSERT_EQ(one.size(), 10u + 8u + 1u);
-    EXPECT_EQ(one[0], "sheet S, cell B20: the value \"nan\" is not a finite number; the cell is "
-                      "read as empty");
-    EXPECT_EQ(one.back(), "sheet S: ... 10 more number cells that are not finite or not a number "
-                          "(read as empty)");
+    EXPECT_EQ(one[0],
+              "sheet S, cell B20: the value \"nan\" is not a finite number; the cell is "
+              "read as empty");
+    EXPECT_EQ(one.back(),
+              "sheet S: ... 10 more number cells that are not finite or not a number "
+              "(read as empty)");
     for (unsigned parsers : {3u, 6u}) {
         SetRowRunBytes(64, parsers);
         ASSERT_EQ(LoadError(path), "");
@@ -245,7 +250,6 @@ TEST_F(XlsxReaderTest, FilesThatAreNoZipSayNotAXlsx) {
         {"id;name\n1;x\n", "not a xlsx file (not a zip archive)"},
         {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
          "not a xlsx file (not a zip archive)"},
-        {zip.substr(0, zip.size() / 2), "not a xlsx file"},
     };
     for (const Case& c : cases) {
         std::string path = WriteBytes(c.bytes, "bad.xlsx");
@@ -253,6 +257,10 @@ TEST_F(XlsxReaderTest, FilesThatAreNoZipSayNotAXlsx) {
         EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
+    // A zip cut short begins like one: it is a damaged package, not a file of the other kind.
+    std::string path = WriteBytes(zip.substr(0, zip.size() / 2), "cut.xlsx");
+    EXPECT_EQ(LoadError(path),
+              path + ": zip archive: damaged (no directory at its end; the file may be cut short)");
     EXPECT_EQ(LoadError("/nonexistent/book.xlsx"),
               "/nonexistent/book.xlsx: cannot be read (No such file or directory)");
 }
@@ -386,9 +394,39 @@ TEST_F(XlsxReaderTest, ErrorsInRunsNameTheLineOfThePart) {
     for (std::size_t run : {std::size_t{1} << 20, std::size_t{64}}) {
         SetRowRunBytes(run, 3);
         std::string error = LoadError(path);
-        EXPECT_NE(error.find("xl/worksheets/sheet1.xml line 250: mismatched tag"),
+        EXPECT_NE(error.find("xl/worksheets/sheet1.xml line 250, column 23: mismatched tag"),
                   std::string::npos)
             << run << ": " << error;
+    }
+}
+
+// A run of rows is parsed apart from the part, so it must count its depth as the part does:
+// a cell nested to the limit reads whoever parses it, one level more fails.
+TEST_F(XlsxReaderTest, RunsCountNestingAsThePartDoes) {
+    auto sheetWith = [](int levels) {
+        std::string rows;
+        for (int r = 1; r <= 200; ++r) {
+            rows += "<row r=\"" + std::to_string(r) + "\"><c t=\"inlineStr\"><is>";
+            const int n = r == 150 ? levels : 0;
+            for (int i = 0; i < n; ++i)
+                rows += "<r>";
+            rows += "<t>x</t>";
+            for (int i = 0; i < n; ++i)
+                rows += "</r>";
+            rows += "</is></c></row>\n";
+        }
+        return rows;
+    };
+    // worksheet, sheetData, row, c and is above the runs, t below them.
+    const int atLimit = static_cast<int>(kMaxXmlDepth) - 6;
+    for (unsigned parsers : {0u, 3u}) {
+        SetRowRunBytes(parsers ? 64 : std::size_t{1} << 20, parsers);
+        EXPECT_EQ(LoadError(Write(Package(sheetWith(atLimit)))), "") << parsers;
+        const std::string error = LoadError(Write(Package(sheetWith(atLimit + 1))));
+        EXPECT_NE(error.find("xl/worksheets/sheet1.xml line 150, column "), std::string::npos)
+            << parsers << ": " << error;
+        EXPECT_NE(error.find(": elements are nested deeper than 256"), std::string::npos)
+            << parsers << ": " << error;
     }
 }
 
@@ -406,7 +444,7 @@ TEST_F(XlsxReaderTest, SheetsReadWhenUsedListEverySheetAndReadOnlyThoseAsked) {
         {{"xl/workbook.xml", kTwoSheets},
          {"xl/_rels/workbook.xml.rels", kTwoRels},
          {"xl/worksheets/sheet2.xml", SheetXml(R"(<row r="3"><c r="B3"><v>1</x></c></row>)")}}));
-    const std::string cause = "xl/worksheets/sheet2.xml line 1: mismatched tag";
+    const std::string cause = "xl/worksheets/sheet2.xml line 1, column 137: mismatched tag";
     // Read at once, the broken sheet fails the load.
     EXPECT_EQ(LoadError(path), path + ": " + cause);
 

@@ -86,7 +86,7 @@ std::string RecordName(std::uint16_t id) {
         if (entry.id == id)
             return entry.name;
     char text[24];
-    std::snprintf(text, sizeof text, "record 0x%04X", id);
+    std::snprintf(text, sizeof text, "0x%04X", id);
     return text;
 }
 

@@ -97,7 +97,7 @@ constexpr std::uint16_t kBiff5 = 0x0500;  // BIFF5 and BIFF7 share it
 // BOUNDSHEET kinds.
 constexpr std::uint8_t kSheetKindWorksheet = 0x00;
 
-// The record's name ("NUMBER"), or "record 0x1234" for an id not in the table.
+// The record's name ("NUMBER"), or its id ("0x1234") when it is not in the table.
 std::string RecordName(std::uint16_t id);
 
 }  // namespace tabrix::biff

@@ -29,6 +29,8 @@ std::string IconvNameFor(std::uint16_t codePage) {
             return "MAC-CYRILLIC";
         case 10029:
             return "MAC-CENTRALEUROPE";
+        case 65001:
+            return "UTF-8";
         default:
             return "CP" + std::to_string(codePage);
     }

@@ -299,7 +299,8 @@ bool EarlyBiffLoader::ReadRecord(const BiffRecord& record) {
     switch (record.id) {
         case biff::kFilePass:
             status_ = LoadStatus::kEncrypted;
-            return Fail("the worksheet is encrypted (password-protected)");
+            return Fail("worksheet stream, " + RecordPlace(record) +
+                        ": password-protected workbooks are not supported");
         case biff::kCodePage: {
             std::uint16_t codePage;
             if (!ParseU16Record(record, &codePage, &message))
@@ -373,7 +374,7 @@ bool EarlyBiffLoader::ReadBof() {
     if (result == BiffRecordReader::kError)
         return Fail(message);
     if (result == BiffRecordReader::kEnd)
-        return Fail("the worksheet stream is empty");
+        return Fail("worksheet stream: it is empty");
     switch (record.id) {
         case biff::kBof2:
             version_ = 2;
@@ -385,7 +386,7 @@ bool EarlyBiffLoader::ReadBof() {
             version_ = 4;
             break;
         default:
-            return Fail("the worksheet stream does not start with a BIFF2-4 BOF record");
+            return Fail("worksheet stream: it does not start with a BIFF2-4 BOF record");
     }
     BofRecord bof;
     if (!ParseBof(record, &bof, &message))
@@ -397,19 +398,19 @@ bool EarlyBiffLoader::ReadBof() {
         case biff::kBofWorkbook4:
             if (version_ == 4) {
                 return Fail(
-                    "a BIFF4 workbook (several sheets in one stream), which is not read; "
-                    "a BIFF4 worksheet of its own is");
+                    "worksheet stream: a BIFF4 workbook (several sheets in one stream), which is "
+                    "not read; a BIFF4 worksheet of its own is");
             }
             break;
         case biff::kBofChart:
-            return Fail("a " + form + " chart, which holds no cells");
+            return Fail("worksheet stream: a " + form + " chart, which holds no cells");
         case biff::kBofMacroSheet:
-            return Fail("a " + form + " macro sheet, which is not read");
+            return Fail("worksheet stream: a " + form + " macro sheet, which is not read");
         default:
             break;
     }
-    return Fail("the first BOF record names an unknown " + form + " substream kind " +
-                Hex(bof.kind));
+    return Fail("worksheet stream, " + RecordPlace(record) + ": an unknown " + form +
+                " substream kind " + Hex(bof.kind));
 }
 
 LoadStatus EarlyBiffLoader::Run(const std::string& sheetName) {
@@ -425,7 +426,7 @@ LoadStatus EarlyBiffLoader::Run(const std::string& sheetName) {
             return status_;
         }
         if (result == BiffRecordReader::kEnd) {
-            Fail("the worksheet stream ends without an EOF record");
+            Fail("worksheet stream: it ends without an EOF record");
             return status_;
         }
         if (pendingString_) {
@@ -445,7 +446,7 @@ LoadStatus EarlyBiffLoader::Run(const std::string& sheetName) {
                 record.id != biff::kTable2 && record.id != biff::kTable2b &&
                 record.id != biff::kTable) {
                 Fail("FORMULA record at offset " + Hex(pendingOffset_) +
-                     " has a text result, but no STRING record follows it");
+                     ": it has a text result, but no STRING record follows it");
                 return status_;
             }
             continue;

@@ -7,19 +7,18 @@
 #include <gsf/gsf-input.h>
 #include <gsf/gsf-utils.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+
+#include "spreadsheet/xls/ole2_check.h"
 
 namespace tabrix {
 
 namespace {
-
-constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-constexpr std::size_t kHeaderSize = 512;
-constexpr std::size_t kDirectoryTypeOffset = 66;  // within a 128-byte directory entry
-constexpr std::uint8_t kRootType = 5;
 
 // libgsf looks names up case-sensitively; writers differ in the case they use.
 constexpr const char* kWorkbookNames[] = {"Workbook", "WORKBOOK", "workbook",
@@ -44,48 +43,20 @@ void InitGsfOnce() {
     (void)done;
 }
 
-std::uint32_t U32At(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-// The header fields libgsf leans on before it can report a problem: a file that fails here
-// would make it log, or on some paths leak what it had built, without telling us more. Sets
-// *directory to the file offset of the first directory entry, whose type the caller checks.
-ContainerStatus CheckHeader(std::span<const std::uint8_t> header, std::uint64_t fileSize,
-                            std::uint64_t* directory, std::string* error) {
-    if (fileSize == 0) {
-        *error = "the file is empty";
-        return ContainerStatus::kNotCompoundFile;
+// Checks what libgsf walks (see ole2_check.h) and maps the outcome onto a status.
+ContainerStatus Checked(std::uint64_t fileSize, const CompoundReadAt& read, std::string* error) {
+    switch (CheckCompoundFile(fileSize, read, kWorkbookNames, std::size(kWorkbookNames), error)) {
+        case CompoundCheck::kSound:
+            return ContainerStatus::kOk;
+        case CompoundCheck::kNotCompoundFile:
+            return ContainerStatus::kNotCompoundFile;
+        case CompoundCheck::kBroken:
+            return ContainerStatus::kCorrupt;
+        case CompoundCheck::kUnreadable:
+            break;
     }
-    if (header.size() < sizeof kSignature ||
-        std::memcmp(header.data(), kSignature, sizeof kSignature) != 0) {
-        *error = "no compound-file signature";
-        return ContainerStatus::kNotCompoundFile;
-    }
-    if (header.size() < kHeaderSize) {
-        *error = "broken compound file (shorter than its header)";
-        return ContainerStatus::kCorrupt;
-    }
-    const unsigned sectorShift = header[30] | (header[31] << 8);
-    const unsigned miniShift = header[32] | (header[33] << 8);
-    if ((sectorShift != 9 && sectorShift != 12) || miniShift != 6 || header[28] != 0xFE ||
-        header[29] != 0xFF) {
-        *error = "broken compound file (bad header)";
-        return ContainerStatus::kCorrupt;
-    }
-    const std::uint64_t sectorSize = std::uint64_t{1} << sectorShift;
-    *directory = (std::uint64_t{U32At(header.data() + 48)} + 1) * sectorSize;
-    if (*directory + 128 > fileSize) {
-        *error = "broken compound file (the directory lies past the end)";
-        return ContainerStatus::kCorrupt;
-    }
-    return ContainerStatus::kOk;
-}
-
-ContainerStatus NoRoot(std::string* error) {
-    *error = "broken compound file (no root directory entry)";
-    return ContainerStatus::kCorrupt;
+    *error = std::string("cannot read the file (") + std::strerror(errno) + ")";
+    return ContainerStatus::kUnreadable;
 }
 
 }  // namespace
@@ -104,12 +75,15 @@ WorkbookStream::~WorkbookStream() {
 ContainerStatus WorkbookStream::Open(std::span<const std::uint8_t> file,
                                      std::unique_ptr<WorkbookStream>* out, std::string* error) {
     out->reset();
-    std::uint64_t directory = 0;
-    const ContainerStatus header = CheckHeader(file, file.size(), &directory, error);
-    if (header != ContainerStatus::kOk)
-        return header;
-    if (file[directory + kDirectoryTypeOffset] != kRootType)
-        return NoRoot(error);
+    const ContainerStatus checked = Checked(
+        file.size(),
+        [file](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+            std::memcpy(into, file.data() + offset, count);
+            return true;
+        },
+        error);
+    if (checked != ContainerStatus::kOk)
+        return checked;
     InitGsfOnce();
     std::unique_ptr<WorkbookStream> stream(new WorkbookStream);
     GsfInput* input = gsf_input_memory_new(file.data(), static_cast<gsf_off_t>(file.size()), FALSE);
@@ -134,23 +108,28 @@ ContainerStatus WorkbookStream::OpenFile(const std::string& path,
         return ContainerStatus::kUnreadable;
     }
     const std::uint64_t fileSize = static_cast<std::uint64_t>(info.st_size);
-    std::uint8_t header[kHeaderSize];
-    const std::size_t got = std::fread(header, 1, sizeof header, stream->file_);
-    if (got < sizeof header && std::ferror(stream->file_)) {
-        *error = std::string("cannot read the file (") + std::strerror(errno) + ")";
-        return ContainerStatus::kUnreadable;
-    }
-    std::uint64_t directory = 0;
-    const ContainerStatus checked =
-        CheckHeader(std::span<const std::uint8_t>(header, got), fileSize, &directory, error);
+    const int fd = fileno(stream->file_);
+    const ContainerStatus checked = Checked(
+        fileSize,
+        [fd](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+            while (count > 0) {
+                const ssize_t got = ::pread(fd, into, count, static_cast<off_t>(offset));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0) {
+                    if (got == 0)
+                        errno = EIO;  // the file shrank under us
+                    return false;
+                }
+                into += got;
+                offset += static_cast<std::uint64_t>(got);
+                count -= static_cast<std::size_t>(got);
+            }
+            return true;
+        },
+        error);
     if (checked != ContainerStatus::kOk)
         return checked;
-    int type = EOF;
-    if (fseeko(stream->file_, static_cast<off_t>(directory + kDirectoryTypeOffset), SEEK_SET) == 0)
-        type = std::fgetc(stream->file_);
-    if (type != kRootType)
-        return NoRoot(error);
-    std::rewind(stream->file_);
     InitGsfOnce();
     // The FILE stays ours (closed by the destructor); libgsf reads through it.
     GsfInput* input = gsf_input_stdio_new_FILE(path.c_str(), stream->file_, TRUE);
@@ -169,7 +148,7 @@ ContainerStatus WorkbookStream::Start(void* input, std::uint64_t fileSize, std::
     GError* gerror = nullptr;
     root_ = gsf_infile_msole_new(static_cast<GsfInput*>(input_), &gerror);
     if (!root_) {
-        *error = "broken compound file";
+        *error = "compound file: broken";
         if (gerror && gerror->message)
             *error += std::string(" (") + gerror->message + ")";
         if (gerror)
@@ -189,16 +168,18 @@ ContainerStatus WorkbookStream::Start(void* input, std::uint64_t fileSize, std::
         GsfInput* package = gsf_infile_child_by_name(root, "EncryptedPackage");
         if (package) {
             g_object_unref(package);
-            *error = "the workbook is encrypted (password-protected)";
+            *error =
+                "compound file: an encrypted package (EncryptedPackage stream): "
+                "password-protected workbooks are not supported";
             return ContainerStatus::kEncrypted;
         }
-        *error = "the compound file holds no Workbook or Book stream";
+        *error = "compound file: it holds no Workbook or Book stream";
         return ContainerStatus::kNoWorkbook;
     }
     const gsf_off_t size = gsf_input_size(static_cast<GsfInput*>(stream_));
     // Every byte of a stream comes from a sector of the file.
     if (size < 0 || static_cast<std::uint64_t>(size) > fileSize) {
-        *error = "the workbook stream declares more bytes than the file holds";
+        *error = "workbook stream: it declares more bytes than the file holds";
         return ContainerStatus::kCorrupt;
     }
     size_ = static_cast<std::uint64_t>(size);

@@ -36,8 +36,7 @@ BiffRecordReader::Result BiffRecordReader::Next(BiffRecord* record, std::string*
         return kEnd;
 
     auto unreadable = [&](std::uint64_t at) {
-        *error = "the workbook stream cannot be read at offset " + OffsetText(at) +
-                 " (broken sector chain)";
+        *error = "stream offset " + OffsetText(at) + ": it cannot be read (a broken sector chain)";
         return kError;
     };
     // Fetches the record at `at` together with the header of the one after it (when there is
@@ -47,7 +46,8 @@ BiffRecordReader::Result BiffRecordReader::Next(BiffRecord* record, std::string*
                      bool* failed) -> const std::uint8_t* {
         *failed = true;
         if (size - at < kHeaderSize) {
-            *error = "truncated record header at offset " + OffsetText(at);
+            *error = "record header at offset " + OffsetText(at) +
+                     ": cut short by the end of the stream";
             return nullptr;
         }
         const std::uint8_t* head = source_.Fetch(at, kHeaderSize);
@@ -59,8 +59,9 @@ BiffRecordReader::Result BiffRecordReader::Next(BiffRecord* record, std::string*
         *length = U16At(head + 2);
         const std::uint64_t left = size - at - kHeaderSize;
         if (left < *length) {
-            *error = biff::RecordName(*id) + " record at offset " + OffsetText(at) + " declares " +
-                     std::to_string(*length) + " bytes, the stream holds " + std::to_string(left);
+            *error = biff::RecordName(*id) + " record at offset " + OffsetText(at) +
+                     ": it declares " + std::to_string(*length) + " bytes, the stream holds " +
+                     std::to_string(left);
             return nullptr;
         }
         const std::size_t span =

@@ -73,7 +73,8 @@ class WorkbookLoader {
     // Bytes of the stream not yet walked by the globals or a sheet: overlapping substreams
     // (sheets pointing into each other) would otherwise multiply the work and the memory.
     std::uint64_t budget_ = 0;
-    std::string text_;  // scratch for string records
+    std::uint64_t globalsEnd_ = 0;  // the stream offset after the globals' EOF
+    std::string text_;              // scratch for string records
     struct Walked {
         std::uint64_t start, end;
         const std::string* name;
@@ -94,13 +95,15 @@ bool WorkbookLoader::ReadGlobals() {
     if (result == BiffRecordReader::kError)
         return Fail(message);
     if (result == BiffRecordReader::kEnd)
-        return Fail("the workbook stream is empty");
+        return Fail("workbook stream: it is empty");
     if (record.id == biff::kBof2 || record.id == biff::kBof3 || record.id == biff::kBof4)
         // Those forms are files of their own (XlsBook reads them); no writer puts one in a
         // compound file.
-        return Fail("the compound file holds a BIFF2-4 worksheet stream, which is not read there");
+        return Fail(
+            "workbook stream: it holds a BIFF2-4 worksheet, which is not read inside a compound "
+            "file");
     if (record.id != biff::kBof)
-        return Fail("the workbook stream does not start with a BOF record");
+        return Fail("workbook stream: it does not start with a BOF record");
     BofRecord bof;
     if (!ParseBof(record, &bof, &message))
         return Fail(message);
@@ -109,24 +112,27 @@ bool WorkbookLoader::ReadGlobals() {
     } else if (bof.version == biff::kBiff5) {
         biff_ = 5;
     } else {
-        return Fail("unknown BIFF version " + Hex(bof.version) + " in the first BOF record");
+        return Fail("workbook stream, " + RecordPlace(record) + ": unknown BIFF version " +
+                    Hex(bof.version));
     }
     if (bof.kind != biff::kBofGlobals)
-        return Fail("the workbook stream does not start with the workbook globals");
+        return Fail("workbook stream: it does not start with the workbook globals");
 
     for (;;) {
         result = reader_.Next(&record, &message);
         if (result == BiffRecordReader::kError)
             return Fail("workbook globals: " + message);
         if (result == BiffRecordReader::kEnd)
-            return Fail("the workbook globals end without an EOF record");
+            return Fail("workbook globals: they end without an EOF record");
         switch (record.id) {
             case biff::kEof:
-                budget_ = reader_.StreamSize() - reader_.Position();
+                globalsEnd_ = reader_.Position();
+                budget_ = reader_.StreamSize() - globalsEnd_;
                 return true;
             case biff::kFilePass:
                 status_ = LoadStatus::kEncrypted;
-                return Fail("the workbook is encrypted (password-protected)");
+                return Fail("workbook globals, " + RecordPlace(record) +
+                            ": password-protected workbooks are not supported");
             case biff::kBof:
                 return Fail(RecordPlace(record) + ": a substream inside the workbook globals");
             case biff::kCodePage: {
@@ -334,6 +340,10 @@ bool WorkbookLoader::ReadSheet(const BoundSheetRecord& sheet) {
                     " lies past the end of the workbook stream (" + Hex(reader_.StreamSize()) +
                     ")");
     }
+    if (sheet.offset < globalsEnd_) {
+        return Fail(sheetContext_ + "its substream offset " + Hex(sheet.offset) +
+                    " lies inside the workbook globals, which end at " + Hex(globalsEnd_));
+    }
     BiffRecord record;
     std::string message;
     BiffRecordReader::Result result = reader_.Next(&record, &message);
@@ -370,7 +380,7 @@ bool WorkbookLoader::ReadSheet(const BoundSheetRecord& sheet) {
             if (record.id != biff::kSharedFormula && record.id != biff::kArray &&
                 record.id != biff::kTable) {
                 return Fail(sheetContext_ + "FORMULA record at offset " + Hex(pendingOffset_) +
-                            " has a text result, but no STRING record follows it");
+                            ": it has a text result, but no STRING record follows it");
             }
             continue;
         }

@@ -79,7 +79,6 @@ class XlsBook final : public StoredBook {
                 // The caller takes "not a xls" as the cue to try the other kind.
                 return Fail(name + ": not a xls file (" + error + ")");
             case ContainerStatus::kEncrypted:
-                return Fail(name + ": " + error + "; it cannot be read");
             case ContainerStatus::kNoWorkbook:
             case ContainerStatus::kCorrupt:
             case ContainerStatus::kUnreadable:
@@ -104,7 +103,6 @@ class XlsBook final : public StoredBook {
             case LoadStatus::kOk:
                 return 1;
             case LoadStatus::kEncrypted:
-                return Fail(name + ": " + error + "; it cannot be read");
             case LoadStatus::kBroken:
                 break;
         }

@@ -27,9 +27,10 @@ class RelsHandler : public XmlHandler {
         r.id = id;
         const char* slash = std::strrchr(type, '/');
         r.type = slash ? slash + 1 : type;
-        if (mode == nullptr || std::strcmp(mode, "External") != 0) {
+        r.written = target;
+        r.external = mode != nullptr && std::strcmp(mode, "External") == 0;
+        if (!r.external)
             r.target = ResolveTarget(source_, target);
-        }
         out_->push_back(std::move(r));
     }
     void End(const char*) override {}
@@ -92,6 +93,16 @@ std::string ResolveTarget(std::string_view sourcePart, std::string_view target) 
         out += p;
     }
     return ZipArchive::Normalise(out);
+}
+
+std::string TargetFault(const Relationship& r, const ZipArchive& archive) {
+    if (r.external)
+        return "its part is outside the package (\"" + r.written + "\"); it is not read";
+    if (r.target.empty())
+        return "its part \"" + r.written + "\" lies outside the package; it is not read";
+    if (!archive.Has(r.target))
+        return "its part " + r.target + " is missing";
+    return std::string();
 }
 
 int ReadRelationships(ZipArchive& archive, std::string_view sourcePart,

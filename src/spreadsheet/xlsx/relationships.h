@@ -12,9 +12,15 @@ class ZipArchive;
 
 struct Relationship {
     std::string id;
-    std::string type;    // the last segment of the type URI: "worksheet", "styles", ...
-    std::string target;  // resolved part name, normalised; empty for external targets
+    std::string type;     // the last segment of the type URI: "worksheet", "styles", ...
+    std::string target;   // resolved part name, normalised; empty for external targets
+    std::string written;  // the target as the relationship gives it
+    bool external = false;
 };
+
+// Why a relationship's target is no part that can be read ("" when it is one): external, or
+// climbing out of the package, or missing from it.
+std::string TargetFault(const Relationship& r, const ZipArchive& archive);
 
 // The name of the relationships part that belongs to `partName` ("" for the package itself):
 // "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels".

@@ -102,6 +102,9 @@ enum class Cuts { kExact, kAtRowEnds };
 // What ReadParallel returns besides 1 and 0.
 constexpr int kOneParser = -1;
 constexpr int kCutExactly = -2;
+// The rows do not parse: one parser reads the part again, so that the failure names its line
+// and column as in the part itself (a run's own positions are off by where it was cut).
+constexpr int kParseFailed = -3;
 
 // Runs of rows parsed on worker threads, each into a builder of its own; the results are
 // appended to the sheet in part order as they complete, so memory stays bounded by the runs in
@@ -235,7 +238,8 @@ class ParallelRows : public RowSplitter::Sink {
         }
         job.builder = like_.Empty();
         WorksheetHandler handler(shared_, date1904_, &job.builder, job.index == 0);
-        XmlParser parser(handler, name_, 1);
+        // The run's own sheetData stands for the part's, one level below the root.
+        XmlParser parser(handler, name_, 1, 1);
         static const char kOpen[] = "<sheetData>";
         static const char kClose[] = "</sheetData>";
         job.ok = parser.Feed(kOpen, sizeof kOpen - 1, false) && parser.Feed(text, size, false) &&
@@ -426,9 +430,9 @@ class ParallelRows : public RowSplitter::Sink {
     std::string error_;
 };
 
-// The outcome of a read once the inflate is done or stopped: 1, 0 with *error, kOneParser or
-// kCutExactly.
-int Outcome(ParallelRows& rows, XmlParser& outer, bool finished, std::string* error) {
+// The outcome of a read once the inflate is done or stopped: 1, kOneParser, kCutExactly or
+// kParseFailed.
+int Outcome(ParallelRows& rows, XmlParser& outer, bool finished) {
     if (rows.Finish() && finished && outer.Feed(nullptr, 0, true))
         return 1;
     rows.Finish();
@@ -436,15 +440,15 @@ int Outcome(ParallelRows& rows, XmlParser& outer, bool finished, std::string* er
         return kCutExactly;
     if (rows.DependsOnPrevious())
         return kOneParser;
-    *error = !rows.Error().empty() ? rows.Error() : outer.Error();
-    return 0;
+    return kParseFailed;
 }
 
-// 1 when read, 0 on failure (*error set), kOneParser when the part is better read by one parser,
-// kCutExactly when runs cut at row end tags cannot be trusted for this part.
+// 1 when read, 0 when the part cannot be read (*error set), kOneParser when the part is better
+// read by one parser, kCutExactly when runs cut at row end tags cannot be trusted for this part,
+// kParseFailed when its rows do not parse.
 int ReadParallel(ZipArchive& archive, std::string_view part, const StringPool& shared,
                  bool date1904, SheetBuilder* builder, Cuts cuts, std::string* error) {
-    std::string name(part);
+    const std::string name = archive.StoredName(part);
     ZipPart zip;
     std::string why;
     if (!archive.OpenPart(part, &zip, &why)) {
@@ -470,7 +474,7 @@ int ReadParallel(ZipArchive& archive, std::string_view part, const StringPool& s
         if (!splitter.Feed(buffer.get(), static_cast<std::size_t>(n))) {
             if (splitter.TooLong())
                 return kOneParser;
-            return Outcome(rows, outer, false, error);
+            return Outcome(rows, outer, false);
         }
         if (splitter.RowsStarted())
             break;
@@ -481,7 +485,7 @@ int ReadParallel(ZipArchive& archive, std::string_view part, const StringPool& s
         }
         if (n == 0) {
             bool finished = splitter.Finish();
-            return Outcome(rows, outer, finished, error);
+            return Outcome(rows, outer, finished);
         }
     }
 
@@ -501,7 +505,7 @@ int ReadParallel(ZipArchive& archive, std::string_view part, const StringPool& s
                 next.Append(run.data.get() + cut, run.size - cut);
                 run.size = cut;
                 if (!rows.Submit(std::move(run), Cuts::kAtRowEnds, 0))
-                    return Outcome(rows, outer, false, error);
+                    return Outcome(rows, outer, false);
                 run = std::move(next);
                 continue;
             }
@@ -524,7 +528,7 @@ int ReadParallel(ZipArchive& archive, std::string_view part, const StringPool& s
     bool finished = tail.Feed(run.data.get(), run.size) && tail.Finish();
     if (!finished && tail.TooLong())
         return kOneParser;
-    return Outcome(rows, outer, finished, error);
+    return Outcome(rows, outer, finished);
 }
 
 }  // namespace

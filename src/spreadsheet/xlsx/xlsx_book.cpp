@@ -62,7 +62,7 @@ class XlsxBook : public StoredBook {
             return Fail(name + ": not a xlsx file (" + why + ")");
         if (s == ZipArchive::kUnreadable)
             return Fail(name + ": cannot be read (" + why + ")");
-        return Fail(name + ": the zip archive is damaged (" + why + ")");
+        return Fail(name + ": zip archive: damaged (" + why + ")");
     }
 
     int LoadArchive(const std::string& name, ZipArchive& archive) {
@@ -80,10 +80,10 @@ class XlsxBook : public StoredBook {
         if (workbook.empty() && archive.Has("xl/workbook.xml"))
             workbook = "xl/workbook.xml";
         if (EndsWith(workbook, ".bin")) {
-            return Fail(name + ": a binary (xlsb) workbook, which cannot be read");
+            return Fail(name + ": zip archive: a binary (xlsb) workbook, which cannot be read");
         }
         if (workbook.empty() || !archive.Has(workbook)) {
-            return Fail(name + ": the zip archive holds no workbook part (not an xlsx workbook)");
+            return Fail(name + ": zip archive: it holds no workbook part (not an xlsx workbook)");
         }
 
         WorkbookInfo info;
@@ -125,10 +125,8 @@ class XlsxBook : public StoredBook {
             // them out too, so sheet indexes agree between the two forms.
             if (rel->type != "worksheet")
                 continue;
-            if (rel->target.empty() || !archive.Has(rel->target)) {
-                return Fail(name + ": the part of sheet \"" + sheet.name + "\" (" + rel->target +
-                            ") is missing");
-            }
+            if (const std::string fault = TargetFault(*rel, archive); !fault.empty())
+                return Fail(name + ": sheet \"" + sheet.name + "\": " + fault);
             if (!partsRead.insert(rel->target).second) {
                 return Fail(name + ": sheet \"" + sheet.name + "\" uses the part " + rel->target +
                             " of an earlier sheet");

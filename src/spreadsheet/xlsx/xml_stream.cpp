@@ -13,24 +13,31 @@ namespace tabrix {
 namespace {
 
 constexpr int kChunk = 256 * 1024;
-// expat buffers a token until it ends; a single name, attribute value or comment this long is
-// no spreadsheet part, and letting it grow would let a small file claim gigabytes.
-constexpr long kMaxSilentBytes = 64L << 20;
+// expat buffers a token until it ends, and scans it again from its start with every piece
+// fed: a single name, attribute value or comment this long is no spreadsheet part, and letting
+// it grow would let a small file claim gigabytes and time that grows with the square of it.
+constexpr long kMaxSilentBytes = 8L << 20;
 
 struct Context {
     XmlHandler* handler;
     bool progress;  // a callback came since the stream last looked
+    long depth;     // of the element being read, in the part
 };
 
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attrs) {
     auto* c = static_cast<Context*>(data);
     c->progress = true;
+    if (++c->depth > kMaxXmlDepth) {
+        c->handler->Fail("elements are nested deeper than " + std::to_string(kMaxXmlDepth));
+        return;
+    }
     c->handler->Start(LocalName(name), attrs);
 }
 
 void XMLCALL OnEnd(void* data, const XML_Char* name) {
     auto* c = static_cast<Context*>(data);
     c->progress = true;
+    --c->depth;
     c->handler->End(LocalName(name));
 }
 
@@ -95,14 +102,14 @@ bool XmlTrue(const char* value) {
     return v == "1" || v == "true";
 }
 
-XmlParser::XmlParser(XmlHandler& handler, std::string name, long firstLine)
+XmlParser::XmlParser(XmlHandler& handler, std::string name, long firstLine, long baseDepth)
     : handler_(handler), name_(std::move(name)), firstLine_(firstLine) {
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (parser == nullptr) {
         error_ = name_ + ": out of memory";
         return;
     }
-    context_ = new Context{&handler, false};
+    context_ = new Context{&handler, false, baseDepth};
     XML_SetUserData(parser, context_);
     XML_SetElementHandler(parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(parser, OnText);
@@ -122,8 +129,10 @@ XmlParser::~XmlParser() {
 int XmlParser::Fail(const std::string& cause) {
     auto parser = static_cast<XML_Parser>(parser_);
     errorLine_ = firstLine_ - 1 + static_cast<long>(XML_GetCurrentLineNumber(parser));
+    errorColumn_ = static_cast<long>(XML_GetCurrentColumnNumber(parser)) + 1;
     errorCause_ = cause;
-    error_ = name_ + " line " + std::to_string(errorLine_) + ": " + cause;
+    error_ = name_ + " line " + std::to_string(errorLine_) + ", column " +
+             std::to_string(errorColumn_) + ": " + cause;
     return 0;
 }
 
@@ -158,7 +167,7 @@ int XmlParser::Feed(const char* data, std::size_t size, bool last) {
 
 int ParsePart(ZipArchive& archive, std::string_view partName, XmlHandler& handler,
               std::string* error) {
-    std::string name(partName);
+    const std::string name = archive.StoredName(partName);
     ZipPart part;
     std::string why;
     if (!archive.OpenPart(partName, &part, &why)) {

@@ -1,6 +1,7 @@
 // Streams one zip part through expat in fixed-size chunks and calls a handler per element.
 // A DOCTYPE is refused (no entity declarations can follow, so none can expand), and so is
-// anything expat finds ill-formed (invalid UTF-8, a NUL character reference, ...).
+// anything expat finds ill-formed (invalid UTF-8, a NUL character reference, ...), elements
+// nested deeper than kMaxXmlDepth, and a single token (a name, an attribute value) past 8 MiB.
 //
 // Names reach the handler without their namespace prefix ("x:c" arrives as "c"): the parts we
 // read use one vocabulary each, whatever prefix a writer chose for it.
@@ -13,6 +14,10 @@
 namespace tabrix {
 
 class ZipArchive;
+
+// The deepest nesting of elements a part may have (the root element is at depth 1): far past
+// any spreadsheet part, and a bound on the parser's memory for its open elements.
+constexpr long kMaxXmlDepth = 256;
 
 // Attribute list as expat gives it: name, value, name, value, ..., nullptr.
 using XmlAttrs = const char**;
@@ -58,10 +63,12 @@ const char* FindAttr(XmlAttrs attrs, std::string_view localName);
 bool XmlTrue(const char* value);
 
 // One expat parse fed piece by piece. `name` and `firstLine` place its error texts: a parser
-// may see a stretch of a part that starts further down ("<name> line N: <cause>").
+// may see a stretch of a part that starts further down ("<name> line N, column C: <cause>",
+// the column counted in characters from 1); `baseDepth` is how deep in the part that stretch
+// sits, for the depth limit.
 class XmlParser {
   public:
-    XmlParser(XmlHandler& handler, std::string name, long firstLine = 1);
+    XmlParser(XmlHandler& handler, std::string name, long firstLine = 1, long baseDepth = 0);
     XmlParser(const XmlParser&) = delete;
     XmlParser& operator=(const XmlParser&) = delete;
     ~XmlParser();
@@ -70,8 +77,9 @@ class XmlParser {
     // with Error() set; after a failure every call fails.
     int Feed(const char* data, std::size_t size, bool last);
     const std::string& Error() const { return error_; }
-    // The failure's line (counted from firstLine) and cause, the parts of Error().
+    // The failure's line (counted from firstLine), column and cause, the parts of Error().
     long ErrorLine() const { return errorLine_; }
+    long ErrorColumn() const { return errorColumn_; }
     const std::string& ErrorCause() const { return errorCause_; }
 
   private:
@@ -85,10 +93,12 @@ class XmlParser {
     long silent_ = 0;
     std::string error_;
     long errorLine_ = 0;
+    long errorColumn_ = 0;
     std::string errorCause_;
 };
 
-// Parses `partName` from `archive`; returns 1, or 0 with *error = "<part> line N: <cause>".
+// Parses `partName` from `archive`; returns 1, or 0 with
+// *error = "<part> line N, column C: <cause>" (the part named as the package stores it).
 int ParsePart(ZipArchive& archive, std::string_view partName, XmlHandler& handler,
               std::string* error);
 

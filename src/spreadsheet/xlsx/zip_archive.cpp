@@ -9,6 +9,7 @@
 #endif
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace tabrix {
@@ -16,8 +17,11 @@ namespace {
 
 constexpr std::uint64_t kMaxPartSize = std::uint64_t{4} << 30;
 constexpr std::uint64_t kMaxRatio = 1000;
-// Tiny parts may exceed the ratio harmlessly (a few bytes of deflate framing).
-constexpr std::uint64_t kRatioFloor = 64 * 1024;
+// Any part may inflate to this much, whatever its ratio: small parts of repeated markup pass
+// a thousand times their compressed size harmlessly.
+constexpr std::uint64_t kRatioFloor = 1u << 20;
+// A workbook package holds a few dozen entries; tens of thousands only cost memory and time.
+constexpr zip_int64_t kMaxEntries = 10000;
 
 std::uint64_t InflateLimit(std::uint64_t compressedSize) {
     std::uint64_t byRatio =
@@ -33,6 +37,24 @@ std::string LibzipText(int code) {
     std::string text = zip_error_strerror(&e);
     zip_error_fini(&e);
     return text;
+}
+
+// What libzip's "not a zip archive" means for a file that begins like one: its end, which holds
+// the directory, is missing or broken.
+constexpr const char* kNoDirectory = "no directory at its end; the file may be cut short";
+
+bool StartsLikeZip(const void* data, std::size_t size) {
+    return size >= 4 && std::memcmp(data, "PK\x03\x04", 4) == 0;
+}
+
+bool FileStartsLikeZip(const std::string& path) {
+    char head[4];
+    std::FILE* f = std::fopen(path.c_str(), "rbe");
+    if (f == nullptr)
+        return false;
+    const std::size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return StartsLikeZip(head, got);
 }
 
 // Compressed bytes read from the archive per refill of the inflater.
@@ -64,7 +86,8 @@ long ZipPart::Inflate(char* buffer, std::size_t size) {
         if (z.state.avail_in == 0 && !z.inputDone) {
             zip_int64_t n = zip_fread(file_, z.input.get(), kCompressedChunk);
             if (n < 0) {
-                error_ = zip_file_strerror(file_);
+                error_ = std::string("it cannot be read from the archive (") +
+                         zip_file_strerror(file_) + ")";
                 return -1;
             }
             z.inputDone = n == 0;
@@ -116,7 +139,8 @@ long ZipPart::Read(char* buffer, std::size_t size) {
     zip_int64_t n = inflater_ ? Inflate(buffer, size) : zip_fread(file_, buffer, size);
     if (n < 0) {
         if (!inflater_)
-            error_ = zip_file_strerror(file_);
+            error_ = std::string("it cannot be read from the archive (") +
+                     zip_file_strerror(file_) + ")";
         return -1;
     }
     done_ += static_cast<std::uint64_t>(n);
@@ -164,6 +188,10 @@ ZipArchive::Status ZipArchive::Open(const std::string& path, std::string* error)
     int code = 0;
     archive_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (archive_ == nullptr) {
+        if (code == ZIP_ER_NOZIP && FileStartsLikeZip(path)) {
+            *error = kNoDirectory;
+            return kDamaged;
+        }
         *error = code == ZIP_ER_NOZIP ? "not a zip archive" : LibzipText(code);
         if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
             return kUnreadable;
@@ -188,10 +216,13 @@ ZipArchive::Status ZipArchive::OpenMemory(const void* data, std::size_t size, st
     archive_ = zip_open_from_source(source, ZIP_RDONLY, &e);
     if (archive_ == nullptr) {
         int code = zip_error_code_zip(&e);
-        *error = code == ZIP_ER_NOZIP ? "not a zip archive" : zip_error_strerror(&e);
+        const bool noZip = code == ZIP_ER_NOZIP && !StartsLikeZip(data, size);
+        *error = noZip                  ? "not a zip archive"
+                 : code == ZIP_ER_NOZIP ? kNoDirectory
+                                        : zip_error_strerror(&e);
         zip_error_fini(&e);
         zip_source_free(source);
-        return code == ZIP_ER_NOZIP ? kNotZip : kDamaged;
+        return noZip ? kNotZip : kDamaged;
     }
     zip_error_fini(&e);
     return Index(error);
@@ -203,17 +234,34 @@ ZipArchive::Status ZipArchive::Index(std::string* error) {
         *error = "the zip directory cannot be read";
         return kDamaged;
     }
+    if (count > kMaxEntries) {
+        *error = "it holds " + std::to_string(count) + " entries, more than the " +
+                 std::to_string(kMaxEntries) + " a workbook may have";
+        return kDamaged;
+    }
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (name == nullptr)
             continue;
-        index_.emplace(Normalise(name), static_cast<std::uint64_t>(i));  // first entry wins
+        // Two entries of one name (part names compare without regard to case) would let two
+        // readers of the package see two different workbooks.
+        if (!index_.emplace(Normalise(name), static_cast<std::uint64_t>(i)).second) {
+            *error = std::string("it holds two entries named ") + name;
+            return kDamaged;
+        }
     }
     return kOk;
 }
 
 bool ZipArchive::Has(std::string_view name) const {
     return index_.find(Normalise(name)) != index_.end();
+}
+
+std::string ZipArchive::StoredName(std::string_view name) const {
+    auto it = index_.find(Normalise(name));
+    const char* stored =
+        it == index_.end() ? nullptr : zip_get_name(archive_, it->second, ZIP_FL_ENC_RAW);
+    return stored ? std::string(stored) : std::string(name);
 }
 
 std::uint64_t ZipArchive::PartSize(std::string_view name) const {
@@ -236,7 +284,11 @@ int ZipArchive::OpenPart(std::string_view name, ZipPart* part, std::string* erro
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(archive_, it->second, 0, &st) != 0) {
-        *error = zip_strerror(archive_);
+        *error = std::string("it cannot be read from the archive (") + zip_strerror(archive_) + ")";
+        return 0;
+    }
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+        *error = "it is encrypted; password-protected workbooks are not supported";
         return 0;
     }
     std::uint64_t limit = InflateLimit((st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0);
@@ -261,7 +313,7 @@ int ZipArchive::OpenPart(std::string_view name, ZipPart* part, std::string* erro
 #endif
     zip_file_t* file = zip_fopen_index(archive_, it->second, inflater ? ZIP_FL_COMPRESSED : 0);
     if (file == nullptr) {
-        *error = zip_strerror(archive_);
+        *error = std::string("it cannot be read from the archive (") + zip_strerror(archive_) + ")";
         return 0;
     }
     if (part->file_)

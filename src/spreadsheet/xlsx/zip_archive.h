@@ -5,8 +5,9 @@
 // A part is read as a stream in caller-sized pieces and is never held whole. Deflated parts are
 // inflated by ISA-L where the build has it (several times zlib's speed; the part's CRC-32 and
 // size are checked at its end as libzip would), by libzip's zlib otherwise. Inflation is
-// bounded: a part whose declared or actual size passes 4 GiB, or a thousand times its
-// compressed size, is refused (a zip bomb), before or while it is read.
+// bounded: a part whose declared or actual size passes 4 GiB, or passes both 1 MiB and a
+// thousand times its compressed size, is refused (a zip bomb), before or while it is read.
+// A package of more than 10,000 entries, or of two entries of one name, is refused on open.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +62,8 @@ class ZipArchive {
 
     // True when the archive holds a part of that name (compared normalised).
     bool Has(std::string_view name) const;
+    // The name of a part as the archive stores it (for messages); `name` itself when missing.
+    std::string StoredName(std::string_view name) const;
     // The size a part declares when inflated, 0 when it is missing.
     std::uint64_t PartSize(std::string_view name) const;
     // Opens a part for reading; 0 (with *error set) when it is missing, too large for its
