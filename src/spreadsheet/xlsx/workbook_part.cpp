@@ -6,6 +6,7 @@
 #include "spreadsheet/book.h"
 #include "spreadsheet/format_table.h"
 #include "spreadsheet/string_pool.h"
+#include "spreadsheet/xlsx/element_runs.h"
 #include "spreadsheet/xlsx/xml_stream.h"
 
 namespace tabrix {
@@ -159,6 +160,21 @@ int ReadStylesPart(ZipArchive& archive, std::string_view part, FormatTable* form
 
 int ReadSharedStringsPart(ZipArchive& archive, std::string_view part, StringPool* pool,
                           std::string* error) {
+    // The table of a large book is most of its load: the scanner reads it several times
+    // faster than expat, which reads it again from the start whenever the scanner declines.
+    {
+        StringPool scanned;
+        SharedStringsHandler handler(&scanned);
+        if (ScanElementRuns(archive, part, "sst", "si", handler)) {
+            if (pool->Size() == 0) {
+                *pool = std::move(scanned);
+                return 1;
+            }
+            std::uint32_t first;
+            if (pool->AddAll(scanned, &first))
+                return 1;
+        }
+    }
     SharedStringsHandler handler(pool);
     return ParsePart(archive, part, handler, error);
 }
