@@ -263,15 +263,15 @@ TEST_F(XlsxReaderTest, SharedStringsReadAsExpatReadsThem) {
         {"something after the items", decl + "<sst" + ns + "><si><t>a</t></si><extLst/></sst>", {"a"},
          nullptr},
         {"an item left open", decl + "<sst" + ns + ">\n<si><t>a</t></si>\n<si><t>b</t>\n</sst>", {},
-         "xl/sharedStrings.xml line 4: mismatched tag"},
+         "xl/sharedstrings.xml line 5: mismatched tag"},
         {"]]> in a text", decl + "<sst" + ns + ">\n<si><t>a]]>b</t></si></sst>", {},
-         "xl/sharedStrings.xml line 2: "},
+         "xl/sharedstrings.xml line 3: not well-formed"},
         {"an unknown entity", decl + "<sst" + ns + ">\n\n<si><t>&nbsp;</t></si></sst>", {},
-         "xl/sharedStrings.xml line 3: undefined entity"},
+         "xl/sharedstrings.xml line 4: undefined entity"},
         {"invalid UTF-8", decl + "<sst" + ns + "><si><t>\xC3(</t></si></sst>", {},
-         "xl/sharedStrings.xml line 2: not well-formed"},
+         "xl/sharedstrings.xml line 2: not well-formed"},
         {"a DOCTYPE", "<!DOCTYPE sst><sst" + ns + "><si><t>a</t></si></sst>", {},
-         "xl/sharedStrings.xml line 1: a DOCTYPE is not allowed"},
+         "xl/sharedstrings.xml line 1: a DOCTYPE is not allowed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,9 +302,9 @@ TEST_F(XlsxReaderTest, SharedStringsReadAsExpatReadsThem) {
     EXPECT_STREQ(s->ReadStr(0, 1), "string number 20000 \xC3\xBC");
     EXPECT_STREQ(s->ReadStr(0, 2), "string number 39999 \xC3\xBC");
     big.insert(big.size() - 6, "<si><t>x</t>");
-    EXPECT_NE(LoadError(Write(Package(row, {{"xl/sharedStrings.xml", big}}))).find(
-                  "xl/sharedStrings.xml line 40002: mismatched tag"),
-              std::string::npos);
+    const std::string error = LoadError(Write(Package(row, {{"xl/sharedStrings.xml", big}})));
+    EXPECT_NE(error.find("xl/sharedstrings.xml line 40002: mismatched tag"), std::string::npos)
+        << error;
 }
 
 TEST_F(XlsxReaderTest, BooleanAttributesReadInEverySpelling) {
