@@ -1,8 +1,17 @@
 #include "spreadsheet/xlsx/element_runs.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/worker_threads.h"
 
 #include "spreadsheet/xlsx/row_scanner.h"
 #include "spreadsheet/xlsx/xml_stream.h"
@@ -132,18 +141,136 @@ std::size_t LastItemEnd(std::string_view text, std::string_view item) {
     return 0;
 }
 
+// Runs scanned on worker threads while the calling thread inflates and cuts the part; the
+// finished ones are taken in part order, and a bounded number is in flight.
+class RunScans {
+  public:
+    explicit RunScans(const ElementRunHandlers& handlers) : handlers_(handlers) {
+        const unsigned threads = WorkerThreadCount();
+        for (unsigned i = 1; i < threads; ++i) {
+            try {
+                threads_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;  // fewer threads: those started share the runs
+            }
+        }
+        workers_ = static_cast<unsigned>(threads_.size());
+    }
+    ~RunScans() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    // Queues a run (scanned here when there are no workers). False once a run was declined.
+    bool Submit(std::string text) {
+        auto job = std::make_unique<Job>();
+        job->text = std::move(text);
+        job->handler = handlers_.make();
+        if (workers_ == 0) {
+            Scan(*job);
+            return job->ok && handlers_.take(*job->handler);
+        }
+        if (!TakeUntil(2 * workers_ - 1))
+            return false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+        return true;
+    }
+
+    // Waits for every run and takes it. False when one was declined.
+    bool Finish() { return TakeUntil(0); }
+
+  private:
+    struct Job {
+        std::string text;
+        std::unique_ptr<XmlHandler> handler;
+        bool done = false;
+        bool ok = false;
+    };
+
+    static void Scan(Job& job) {
+        try {
+            job.ok = ScanRows(job.text.data(), job.text.size(), *job.handler) == RowScan::kDone &&
+                     !job.handler->Failed();
+        } catch (const std::bad_alloc&) {
+            job.ok = false;  // expat reads the part again and tells
+        }
+        std::string().swap(job.text);
+    }
+
+    void Work() {
+        for (;;) {
+            Job* job = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || next_ < queue_.size(); });
+                if (stop_)
+                    return;
+                job = queue_[next_++].get();
+            }
+            Scan(*job);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                job->done = true;
+            }
+            done_.notify_all();
+        }
+    }
+
+    // Takes the finished runs at the head of the queue, in order, waiting for them while more
+    // than `keep` are queued. False once a run was declined.
+    bool TakeUntil(std::size_t keep) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            if (queue_.size() > keep)
+                done_.wait(lock, [&] { return queue_.front()->done; });
+            else if (queue_.empty() || !queue_.front()->done)
+                return !failed_;
+            std::unique_ptr<Job> job = std::move(queue_.front());
+            queue_.pop_front();
+            --next_;
+            lock.unlock();
+            const bool ok = !failed_ && job->ok && handlers_.take(*job->handler);
+            job.reset();
+            lock.lock();
+            if (!ok)
+                failed_ = true;
+        }
+    }
+
+    const ElementRunHandlers& handlers_;
+    unsigned workers_ = 0;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;  // a run was queued, or the scans stop
+    std::condition_variable done_;  // a run was scanned or taken
+    std::deque<std::unique_ptr<Job>> queue_;
+    std::size_t next_ = 0;  // the first queued run no worker has taken
+    bool failed_ = false;
+    bool stop_ = false;
+};
+
 }  // namespace
 
 bool ScanElementRuns(ZipArchive& archive, std::string_view partName, std::string_view root,
-                     std::string_view item, XmlHandler& handler) {
+                     std::string_view item, XmlHandler& outer, const ElementRunHandlers& runs) {
     ZipPart part;
     std::string why;
     if (!archive.OpenPart(partName, &part, &why))
         return false;
-    XmlParser outer(handler, std::string(partName));
+    XmlParser parser(outer, std::string(partName));
     std::unique_ptr<char[]> chunk(new char[kReadChunk]);
     std::string pending;  // bytes read and not yet parsed
     bool inRoot = false;
+    RunScans scans(runs);
     for (;;) {
         const long n = part.Read(chunk.get(), kReadChunk);
         if (n < 0)
@@ -158,21 +285,24 @@ bool ScanElementRuns(ZipArchive& archive, std::string_view partName, std::string
                     return false;
                 continue;
             }
-            if (!outer.Feed(pending.data(), head, false))
+            if (!parser.Feed(pending.data(), head, false))
                 return false;
             pending.erase(0, head);
             inRoot = true;
         }
         const std::size_t cut = LastItemEnd(pending, item);
         if (cut > 0) {
-            if (ScanRows(pending.data(), cut, handler) != RowScan::kDone || handler.Failed())
+            std::string rest(pending, cut);
+            pending.resize(cut);
+            if (!scans.Submit(std::move(pending)))
                 return false;
-            pending.erase(0, cut);
+            pending = std::move(rest);
         } else if (pending.size() > kMaxRun) {
             return false;
         }
         if (n == 0)
-            return outer.Feed(pending.data(), pending.size(), true) && !handler.Failed();
+            return scans.Finish() && parser.Feed(pending.data(), pending.size(), true) &&
+                   !outer.Failed();
     }
 }
 

@@ -10,6 +10,8 @@
 // line numbers are always expat's, so behaviour never depends on which parser ran.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string_view>
 
 namespace tabrix {
@@ -17,9 +19,19 @@ namespace tabrix {
 class XmlHandler;
 class ZipArchive;
 
-// True when every event of the part went to `handler` and the part was well-formed; false when
-// the scanner declined (the handler has then seen a prefix of the events: throw it away).
+// The handlers of the runs, which are scanned on several threads: `make` gives the handler of
+// the next run (called in part order on the reading thread), `take` receives it after its run
+// was scanned, in part order; its false declines the part.
+struct ElementRunHandlers {
+    std::function<std::unique_ptr<XmlHandler>()> make;
+    std::function<bool(XmlHandler&)> take;
+};
+
+// True when every event of the part went to the handlers (the declaration, the root's start
+// tag and what follows the last item to `outer`, the items to the run handlers) and the part
+// was well-formed; false when the scanner declined (the handlers have then seen a part of the
+// events: throw them away).
 bool ScanElementRuns(ZipArchive& archive, std::string_view part, std::string_view root,
-                     std::string_view item, XmlHandler& handler);
+                     std::string_view item, XmlHandler& outer, const ElementRunHandlers& runs);
 
 }  // namespace tabrix

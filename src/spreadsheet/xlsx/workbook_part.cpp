@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
 
 #include "spreadsheet/book.h"
 #include "spreadsheet/format_table.h"
@@ -101,6 +102,9 @@ class StylesHandler : public XmlHandler {
 class SharedStringsHandler : public XmlHandler {
   public:
     explicit SharedStringsHandler(StringPool* pool) : pool_(pool) {}
+    // Into a pool of its own, for one run of the items.
+    SharedStringsHandler() : pool_(&own_) {}
+    StringPool& Pool() { return *pool_; }
 
     void Start(const char* name, XmlAttrs) override {
         if (Is(name, "si")) {
@@ -137,6 +141,7 @@ class SharedStringsHandler : public XmlHandler {
     }
 
   private:
+    StringPool own_;
     StringPool* pool_;
     bool inItem_ = false;
     int phonetic_ = 0;
@@ -164,8 +169,19 @@ int ReadSharedStringsPart(ZipArchive& archive, std::string_view part, StringPool
     // faster than expat, which reads it again from the start whenever the scanner declines.
     {
         StringPool scanned;
-        SharedStringsHandler handler(&scanned);
-        if (ScanElementRuns(archive, part, "sst", "si", handler)) {
+        SharedStringsHandler outer(&scanned);
+        ElementRunHandlers runs;
+        runs.make = [] { return std::make_unique<SharedStringsHandler>(); };
+        runs.take = [&scanned](XmlHandler& handler) {
+            StringPool& run = static_cast<SharedStringsHandler&>(handler).Pool();
+            std::uint32_t first;
+            if (scanned.Size() == 0) {
+                scanned = std::move(run);
+                return true;
+            }
+            return scanned.AddAll(run, &first) != 0;
+        };
+        if (ScanElementRuns(archive, part, "sst", "si", outer, runs)) {
             if (pool->Size() == 0) {
                 *pool = std::move(scanned);
                 return 1;
