@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the read benchmark (release) and runs it on bench/read/big.xlsx and big.xls (made by
-# make_xlsx.py / make_xls.py when missing), with the inflate time of the sheet part as the floor.
+# Builds the read benchmark (release) and runs it on the suite's 200,000-row .xlsx and 65,000-row
+# .xls (bench/inputs.py makes them when missing), with the inflate time of the sheet part as the
+# floor. A tool for profiling the readers; bench/run times whole conversions.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -9,11 +10,8 @@ build="$top/build-bench"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target read_bench >/dev/null
 
-[ -f "$here/big.xlsx" ] || "$here/make_xlsx.py"
-[ -f "$here/big.xls" ] || { [ -x "$here/make_xls.py" ] && "$here/make_xls.py"; } || true
-
-for f in "$here/big.xlsx" "$here/big.xls"; do
-    [ -f "$f" ] || continue
+mapfile -t books < <(/usr/bin/python3 "$top/bench/inputs.py" | awk '$1 ~ /^wide/ {print $2}')
+for f in "${books[@]}"; do
     echo "== $(basename "$f")"
     if [ "${f##*.}" = xlsx ]; then
         start=$(date +%s.%N)

@@ -71,6 +71,11 @@ class FormatWriter {
     // script of the table statements only). The run then writes no rows and no tail, opens
     // nothing for the user and logs no record count.
     virtual bool EndsAtHead() const { return false; }
+    // A writer that lays rows out (RowStart and Cell into run.line) on another thread as this
+    // one would after Head, for formats whose rows may be laid out in parallel; nullptr when
+    // the format's factory makes one (its Cell needs nothing that Prepare or Head settle).
+    virtual std::unique_ptr<FormatWriter> LayoutWriter() const { return nullptr; }
+    // Before the cells of a row are laid out; run.row is that row.
     virtual void RowStart(RunState& run) { (void)run; }
     virtual void Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
                       char type, std::int32_t decimals) = 0;

@@ -15,6 +15,17 @@ std::string EncodeOutputText(std::string_view utf8) {
     return EncodeAnsi(utf8);
 }
 
+void EncodeOutputTextInPlace(std::string& text) {
+    if (settings.utf8)
+        return;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            text = EncodeAnsi(text);
+            return;
+        }
+    }
+}
+
 void WriteOutputText(OutputFile& file, std::string_view utf8) {
     if (settings.utf8) {
         file.Write(utf8);

@@ -10,6 +10,10 @@
 namespace tabrix {
 
 std::string EncodeOutputText(std::string_view utf8);
+// Turns a UTF-8 text into the encoding of the run, in place: writers do this as they lay a row
+// out, which may happen on several threads, so that the thread writing the rows in order only
+// copies bytes.
+void EncodeOutputTextInPlace(std::string& text);
 // Writes a UTF-8 text to an output in the encoding of the run.
 void WriteOutputText(OutputFile& file, std::string_view utf8);
 

@@ -214,8 +214,65 @@ int DbfWriter::Head(RunState& run, std::string* error) {
     return 1;
 }
 
-void DbfWriter::RowStart(RunState& /*run*/) {
-    record_ = blank_;
+std::unique_ptr<FormatWriter> DbfWriter::LayoutWriter() const {
+    auto copy = std::make_unique<DbfWriter>(outputFormat_);
+    copy->needsOem_ = needsOem_;
+    copy->layout_ = layout_;
+    copy->date_ = date_;
+    copy->textCodePage_ = textCodePage_;
+    copy->multiByte_ = multiByte_;
+    copy->fieldAt_ = fieldAt_;
+    copy->blank_ = blank_;
+    return copy;
+}
+
+void DbfWriter::RowStart(RunState& run) {
+    run.line.assign(blank_);
+}
+
+void DbfWriter::AddRowNote(std::string& line, RowNote kind, std::size_t index,
+                           std::string_view text) {
+    const auto field = static_cast<std::uint32_t>(index);
+    const auto length = static_cast<std::uint32_t>(text.size());
+    line += static_cast<char>(kind);
+    line.append(reinterpret_cast<const char*>(&field), sizeof field);
+    line.append(reinterpret_cast<const char*>(&length), sizeof length);
+    line.append(text);
+}
+
+void DbfWriter::TakeRowNotes(std::string& line, std::int32_t row) {
+    constexpr std::size_t kNoteHead = 1 + 2 * sizeof(std::uint32_t);
+    std::size_t at = layout_.recordLength;
+    while (at + kNoteHead <= line.size()) {
+        const auto kind = static_cast<RowNote>(line[at]);
+        std::uint32_t index, length;
+        std::memcpy(&index, line.data() + at + 1, sizeof index);
+        std::memcpy(&length, line.data() + at + 1 + sizeof index, sizeof length);
+        const std::string_view text(line.data() + at + kNoteHead, length);
+        at += kNoteHead + length;
+        const DbfField& field = layout_.fields[index];
+        switch (kind) {
+            case RowNote::kMemo:
+                // The record comes before the notes: placing the block moves no text.
+                PlaceMemoBlock(line, field, layout_.variant, memo_.Append(text));
+                // The dBase III layout ends a text at the byte 1A: readers would cut it there.
+                if (MemoLayoutOf(layout_.version) == MemoLayout::kDbase3 &&
+                    text.find('\x1A') != std::string_view::npos)
+                    NoteValue(row, field,
+                              "the memo text holds the character 1A, where readers of this table "
+                              "end it; /VFP or /dbase7 keep it whole");
+                break;
+            case RowNote::kValue:
+                NoteValue(row, field, std::string(text));
+                break;
+            case RowNote::kCut:
+                ++changes_[index].cut;
+                break;
+            case RowNote::kStarred:
+                ++changes_[index].starred;
+                break;
+        }
+    }
 }
 
 void DbfWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
@@ -231,7 +288,7 @@ void DbfWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std
         case DbfValue::kNumberText:
         case DbfValue::kDateTimeText:
             CellText(book, row, column, text_);
-            PlaceTextValue(field, index);
+            PlaceTextValue(run.line, field, index);
             break;
         case DbfValue::kLogical: {
             CellText(book, row, column, text_);
@@ -241,16 +298,16 @@ void DbfWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std
                 break;
             const char value = LogicalValue(text_);
             if (value == 0) {
-                NoteValue(row, field,
-                          text_ + " is no logical value (T, F, Y, N); the field stays blank");
+                AddRowNote(run.line, RowNote::kValue, index,
+                           text_ + " is no logical value (T, F, Y, N); the field stays blank");
             } else {
-                PlaceText(record_, field, std::string(1, value));
+                PlaceText(run.line, field, std::string_view(&value, 1));
             }
             break;
         }
         case DbfValue::kNumber:
             CellText(book, row, column, text_);
-            PlaceNumberValue(row, field, index);
+            PlaceNumberValue(run.line, field, index);
             break;
         case DbfValue::kDate:
         case DbfValue::kDateTime:
@@ -263,51 +320,50 @@ void DbfWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std
                 CellText(book, row, column, text_);
                 // The 1900 date system counts a 29 February 1900 that never was.
                 if (isDate) {
-                    NoteValue(row, field,
-                              text_ + " is a day no calendar has; the field stays blank");
+                    AddRowNote(run.line, RowNote::kValue, index,
+                               text_ + " is a day no calendar has; the field stays blank");
                 } else if (!text_.empty()) {
-                    NoteValue(row, field, text_ + " is no date; the field stays blank");
+                    AddRowNote(run.line, RowNote::kValue, index,
+                               text_ + " is no date; the field stays blank");
                 }
                 break;
             }
             const std::uint32_t ms = static_cast<std::uint32_t>(
                 ((date.hour * 60 + date.minute) * 60 + date.second) * 1000);
             if (field.value == DbfValue::kDate) {
-                PlaceDate(record_, field, date.year, date.month, date.day);
+                PlaceDate(run.line, field, date.year, date.month, date.day);
             } else if (field.value == DbfValue::kDateTime) {
-                PlaceDateTime(record_, field, day, ms);
+                PlaceDateTime(run.line, field, day, ms);
             } else {
-                PlaceTimestamp(record_, field, day, ms);
+                PlaceTimestamp(run.line, field, day, ms);
             }
             break;
         }
         case DbfValue::kMemo: {
             CellText(book, row, column, text_);
             // Memo texts are in the code page of the mark, as the fields are.
+            // Its block is known only in row order: RowEnd appends it.
             const std::string bytes = EncodeToCodePage(text_, textCodePage_);
-            const std::uint32_t block = bytes.empty() ? 0 : memo_.Append(bytes);
-            PlaceMemoBlock(record_, field, layout_.variant, block);
-            // The dBase III layout ends a text at the byte 1A: readers would cut it there.
-            if (MemoLayoutOf(layout_.version) == MemoLayout::kDbase3 &&
-                bytes.find('\x1A') != std::string::npos)
-                NoteValue(row, field,
-                          "the memo text holds the character 1A, where readers of this table end "
-                          "it; /VFP or /dbase7 keep it whole");
+            if (bytes.empty()) {
+                PlaceMemoBlock(run.line, field, layout_.variant, 0);
+            } else {
+                AddRowNote(run.line, RowNote::kMemo, index, bytes);
+            }
             break;
         }
     }
 }
 
-void DbfWriter::PlaceTextValue(const DbfField& field, std::size_t index) {
+void DbfWriter::PlaceTextValue(std::string& line, const DbfField& field, std::size_t index) {
     while (!text_.empty() && text_.back() == ' ')
         text_.pop_back();
     bool cut = false;
-    PlaceText(record_, field, EncodeToWidth(text_, field.width, textCodePage_, &cut, multiByte_));
+    PlaceText(line, field, EncodeToWidth(text_, field.width, textCodePage_, &cut, multiByte_));
     if (cut)
-        ++changes_[index].cut;
+        AddRowNote(line, RowNote::kCut, index);
 }
 
-void DbfWriter::PlaceNumberValue(std::int32_t row, const DbfField& field, std::size_t index) {
+void DbfWriter::PlaceNumberValue(std::string& line, const DbfField& field, std::size_t index) {
     while (!text_.empty() && text_.back() == ' ')
         text_.pop_back();
     const std::string number = NumberText(text_, field.decimals);
@@ -315,23 +371,25 @@ void DbfWriter::PlaceNumberValue(std::int32_t row, const DbfField& field, std::s
         return;
     // A text that is no number would make the table unreadable for its readers.
     if (!IsNumberText(number)) {
-        NoteValue(row, field, text_ + " is no number; the field stays blank");
+        AddRowNote(line, RowNote::kValue, index, text_ + " is no number; the field stays blank");
         return;
     }
-    if (!PlaceNumber(record_, field, number)) {
-        ++changes_[index].starred;
+    if (!PlaceNumber(line, field, number)) {
+        AddRowNote(line, RowNote::kStarred, index);
         // A width set by hand is the user's choice: its overflows are counted, not listed.
         if (!field.widthSet)
-            NoteValue(row, field,
-                      "the number " + number + " does not fit the " + std::to_string(field.width) +
-                          " characters of the field; it holds '*' instead");
+            AddRowNote(line, RowNote::kValue, index,
+                       "the number " + number + " does not fit the " +
+                           std::to_string(field.width) +
+                           " characters of the field; it holds '*' instead");
     } else if (LostDigits(text_, number.size())) {
-        ++changes_[index].cut;
+        AddRowNote(line, RowNote::kCut, index);
     }
 }
 
-void DbfWriter::RowEnd(RunState& /*run*/) {
-    pending_ += record_;
+void DbfWriter::RowEnd(RunState& run) {
+    TakeRowNotes(run.line, run.row);
+    pending_.append(run.line, 0, layout_.recordLength);
     if (pending_.size() >= kWriteChunk)
         WritePending();
 }

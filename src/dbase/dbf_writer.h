@@ -32,8 +32,13 @@ class DbfWriter : public FormatWriter {
     // Creates the table (or opens the one appended to, after checking its structure) and its
     // memo file.
     int Head(RunState& run, std::string* error) override;
+    // A copy of the planned table for laying rows out on another thread: it writes no file.
+    std::unique_ptr<FormatWriter> LayoutWriter() const override;
+    // Starts the row's record in run.line.
     void RowStart(RunState& run) override;
-    // One value into the row's record. A text that is no number, date or logical value for its
+    // One value into the row's record in run.line; what must happen in row order (a memo
+    // text's block, the lines about values, the counts of values changed) follows the record
+    // in run.line as notes that RowEnd carries out. A text that is no number, date or logical value for its
     // field leaves it blank, and a number wider than its field fills it with '*'; each is told
     // in one line naming the row, the column and the text (the first 20 of a run; then their
     // count). Values cut to fit are counted per field.
@@ -53,9 +58,17 @@ class DbfWriter : public FormatWriter {
         std::uint64_t starred = 0;  // numbers too wide, the field filled with '*'
     };
 
+    // What a laid-out row asks RowEnd to do, in the order its cells asked.
+    enum class RowNote : char { kMemo, kValue, kCut, kStarred };
+
     void WritePending();
-    void PlaceTextValue(const DbfField& field, std::size_t index);
-    void PlaceNumberValue(std::int32_t row, const DbfField& field, std::size_t index);
+    void PlaceTextValue(std::string& line, const DbfField& field, std::size_t index);
+    void PlaceNumberValue(std::string& line, const DbfField& field, std::size_t index);
+    // Adds a note for field `index` to the laid-out row.
+    static void AddRowNote(std::string& line, RowNote kind, std::size_t index,
+                           std::string_view text = {});
+    // Carries out the notes after the record in `line` for source row `row`.
+    void TakeRowNotes(std::string& line, std::int32_t row);
     // One line about a value of (row, field) that could not be written as it is.
     void NoteValue(std::int32_t row, const DbfField& field, const std::string& what);
     void NoteChangedValues();
@@ -75,7 +88,6 @@ class DbfWriter : public FormatWriter {
     OutputFile* table_ = nullptr;  // the run's
     MemoFile memo_;
     std::string blank_;  // the record with every field blank
-    std::string record_;
     std::string pending_;  // records gathered for one large write
     std::string text_;
 };

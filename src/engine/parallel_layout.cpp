@@ -71,7 +71,9 @@ void WalkRowsInParallel(RunState& run, FormatWriter& writer, WriterFactory facto
         local.positionCount = run.positionCount;
         local.selected = run.selected;
         local.lastSelected = run.lastSelected;
-        writers[t] = factory(outputFormat);
+        writers[t] = writer.LayoutWriter();
+        if (!writers[t])
+            writers[t] = factory(outputFormat);
     }
     const OpenBook& book = *run.openBook;
     const std::size_t window = static_cast<std::size_t>(layers) * 2;

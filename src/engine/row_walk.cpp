@@ -28,6 +28,7 @@ std::int32_t DecimalsOf(const SourceTable& table, std::int32_t column) {
 
 void LayOutRow(RunState& run, FormatWriter& writer, std::int32_t row) {
     const SourceTable& table = *run.table;
+    run.row = row;
     writer.RowStart(run);
     for (const std::int32_t position : run.selected) {
         const std::int32_t column = run.ColumnAt(position);

@@ -187,9 +187,46 @@ int HtmlWriter::Head(RunState& run, std::string* /*error*/) {
     return 1;
 }
 
-void HtmlWriter::AppendValue(const RunState& run, std::int32_t column, bool trim) {
+void HtmlWriter::AppendValue(RunState& run, std::int32_t column, bool trim) {
     CellText(*run.openBook, run.row, column, cell_);
-    AppendHtmlValue(row_, trim ? TrimBlanks(cell_) : std::string_view(cell_));
+    AppendHtmlValue(run.line, trim ? TrimBlanks(cell_) : std::string_view(cell_));
+}
+
+std::unique_ptr<FormatWriter> HtmlWriter::LayoutWriter() const {
+    auto copy = std::make_unique<HtmlWriter>();
+    copy->form_ = form_;
+    copy->columns_ = columns_;
+    copy->names_ = names_;
+    return copy;
+}
+
+void HtmlWriter::RowStart(RunState& run) {
+    std::string& row = run.line;
+    row.clear();
+    if (form_) {
+        row += "<TABLE BORDER>";
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            row += "<TR><TD><B>";
+            row += names_[i];
+            row += "</B></TD><TD>";
+            AppendValue(run, columns_[i], false);
+            row += "</TD></TR>";
+        }
+        row += "</TABLE><BR>";
+    } else {
+        row += "<TR>";
+        if (settings.numberRows) {
+            row += "<TD>";
+            AppendNumber(row, static_cast<long long>(run.row) + 1);
+            row += "</TD>";
+        }
+        for (const std::int32_t column : columns_) {
+            row += "<TD>";
+            AppendValue(run, column, true);
+            row += "</TD>";
+        }
+    }
+    EncodeOutputTextInPlace(row);
 }
 
 void HtmlWriter::SwitchPage(RunState& run) {
@@ -232,31 +269,7 @@ void HtmlWriter::RowEnd(RunState& run) {
         if (!error_.empty())
             return;
     }
-    row_.clear();
-    if (form_) {
-        row_ += "<TABLE BORDER>";
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            row_ += "<TR><TD><B>";
-            row_ += names_[i];
-            row_ += "</B></TD><TD>";
-            AppendValue(run, columns_[i], false);
-            row_ += "</TD></TR>";
-        }
-        row_ += "</TABLE><BR>";
-    } else {
-        row_ += "<TR>";
-        if (settings.numberRows) {
-            row_ += "<TD>";
-            AppendNumber(row_, static_cast<long long>(run.row) + 1);
-            row_ += "</TD>";
-        }
-        for (const std::int32_t column : columns_) {
-            row_ += "<TD>";
-            AppendValue(run, column, true);
-            row_ += "</TD>";
-        }
-    }
-    WriteOutputText(*run.output, row_);
+    run.output->Write(run.line);  // laid out and encoded by RowStart
 }
 
 int HtmlWriter::Tail(RunState& run, std::string* error) {

@@ -4,6 +4,7 @@
 // sheet order, leaving out those excluded by column number.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,18 @@ namespace tabrix {
 class HtmlWriter : public FormatWriter {
   public:
     int Head(RunState& run, std::string* error) override;
-    // The cells are read at the row end, by column number.
+    // The columns and names Head settled, for laying rows out on another thread.
+    std::unique_ptr<FormatWriter> LayoutWriter() const override;
+    // Lays the whole row out, reading its cells by column number, and encodes it.
+    void RowStart(RunState& run) override;
     void Cell(RunState&, std::int32_t, std::int32_t, std::int32_t, char, std::int32_t) override {}
+    // Starts the next page when the row begins one, then writes the row.
     void RowEnd(RunState& run) override;
     int Tail(RunState& run, std::string* error) override;
 
   private:
     void SwitchPage(RunState& run);
-    void AppendValue(const RunState& run, std::int32_t column, bool trim);
+    void AppendValue(RunState& run, std::int32_t column, bool trim);
     std::string PageName(int page) const;
 
     bool form_ = false;
@@ -35,7 +40,6 @@ class HtmlWriter : public FormatWriter {
     int page_ = 0;                       // 0: the output file itself
     std::string error_;                  // a page that could not be made
     std::string cell_;
-    std::string row_;
 };
 
 std::unique_ptr<FormatWriter> CreateHtmlWriter(int outputFormat);

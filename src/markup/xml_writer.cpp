@@ -100,8 +100,11 @@ int XmlWriter::Head(RunState& run, std::string* /*error*/) {
 
 void XmlWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
                      char /*type*/, std::int32_t /*decimals*/) {
-    if (settings.rss2 && position > 2)
+    if (settings.rss2 && position > 2) {
+        if (position == run.lastSelected)
+            EncodeOutputTextInPlace(run.line);
         return;
+    }
     std::string_view tag;
     if (settings.rss2) {
         tag = RssTag(column);
@@ -117,6 +120,8 @@ void XmlWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std
     run.line += "</";
     run.line += tag;
     run.line += ">\r\n";
+    if (position == run.lastSelected)
+        EncodeOutputTextInPlace(run.line);
 }
 
 void XmlWriter::RowEnd(RunState& run) {
@@ -133,8 +138,10 @@ void XmlWriter::RowEnd(RunState& run) {
         AppendNumber(row_, run.records);
         row_ += ',';
     }
-    row_ += run.line;
-    row_ += settings.lineEnd;
+    // The record's start may hold a name the code page encodes; its values are encoded.
+    WriteOutputText(*run.output, row_);
+    run.output->Write(run.line);
+    row_ = settings.lineEnd;
     if (item) {
         row_ += "</item>\r\n";
     } else {

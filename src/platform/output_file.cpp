@@ -17,6 +17,9 @@ namespace tabrix {
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
+// A new file is on the disk before it replaces its target: its bytes are handed to the disk
+// every few MiB as they are written, so the sync at the end waits for the last few only.
+constexpr std::uint64_t kWritebackStep = 8u << 20;
 // Room left in a file name for the temporary name's own characters.
 constexpr std::size_t kTemporaryNameKeep = 120;
 
@@ -107,6 +110,7 @@ int OutputFile::Open(const std::string& path, Mode mode, std::string* error) {
         posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     size_ = startSize_;
     markSize_ = startSize_;
+    handedToDisk_ = 0;
     done_ = false;
     buffer_.reserve(kFlushSize + 65536);
     return 1;
@@ -164,6 +168,12 @@ void OutputFile::Put(std::uint64_t offset, std::string_view bytes) {
         done += static_cast<std::size_t>(n);
     }
     size_ = std::max(size_, offset + bytes.size());
+    if (!temporary_.empty() && size_ >= handedToDisk_ + kWritebackStep) {
+        // Only a hint: the sync at the end still decides whether the file was written.
+        sync_file_range(fd_, static_cast<off_t>(handedToDisk_),
+                        static_cast<off_t>(size_ - handedToDisk_), SYNC_FILE_RANGE_WRITE);
+        handedToDisk_ = size_;
+    }
 }
 
 void OutputFile::Flush() {

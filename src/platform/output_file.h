@@ -98,6 +98,7 @@ class OutputFile {
     bool done_ = true;       // committed or abandoned
     std::uint64_t startSize_ = 0;
     std::uint64_t size_ = 0;  // bytes in the file (what is gathered not counted)
+    std::uint64_t handedToDisk_ = 0;  // a new file's bytes below this are being written back
     std::string buffer_;      // bytes that follow at offset size_
     int error_ = 0;
 

@@ -199,9 +199,16 @@ void SqlWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std
                    run.line);
     if (position != run.lastSelected)
         run.line += ',';
+    else
+        EncodeOutputTextInPlace(run.line);
 }
 
 void SqlWriter::RowEnd(RunState& run) {
+    // The lines are encoded as they are laid out, and the statement's start once here.
+    if (!prefixEncoded_) {
+        EncodeOutputTextInPlace(insertPrefix_);
+        prefixEncoded_ = true;
+    }
     pending_ += insertPrefix_;
     if (settings.rowId) {
         char number[16];
@@ -217,14 +224,14 @@ void SqlWriter::RowEnd(RunState& run) {
     if (settings.writeGo && dialect_ == SqlDialect::kMsSql && run.records % every == 0)
         pending_ += "Go\r\n";
     if (pending_.size() >= kPendingBytes) {
-        WriteOutputText(*run.output, pending_);
+        run.output->Write(pending_);
         pending_.clear();
     }
     run.line.clear();
 }
 
 int SqlWriter::Tail(RunState& run, std::string* /*error*/) {
-    WriteOutputText(*run.output, pending_);
+    run.output->Write(pending_);
     pending_.clear();
     return 1;
 }

@@ -45,6 +45,7 @@ class SqlWriter : public FormatWriter {
     std::string table_;            // the bare table name
     std::vector<Column> columns_;  // the record number's column first, with /rowid
     std::string insertPrefix_;     // "insert into ... values("
+    bool prefixEncoded_ = false;   // insertPrefix_ is in the run's encoding
     std::string pending_;          // statements not written yet (UTF-8)
     std::string cell_;             // work space of Cell
 };

@@ -220,13 +220,15 @@ void TextWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, st
             text.remove_prefix(1);
         const std::size_t width = FixedWidthOf(run, column);
         AppendFixedWidth(run.line, text, width);
-        return;
+    } else {
+        if (settings.noTrim && !field_.quoted && !text.empty())
+            text.remove_prefix(1);
+        run.line.append(text);
+        if (position != run.lastSelected)
+            run.line += settings.delimiter;
     }
-    if (settings.noTrim && !field_.quoted && !text.empty())
-        text.remove_prefix(1);
-    run.line.append(text);
-    if (position != run.lastSelected)
-        run.line += settings.delimiter;
+    if (position == run.lastSelected)
+        EncodeOutputTextInPlace(run.line);
 }
 
 void TextWriter::RowEnd(RunState& run) {
@@ -237,7 +239,7 @@ void TextWriter::RowEnd(RunState& run) {
         run.output->Write(std::string_view(number, end - number));
     }
     run.line += settings.lineEnd;
-    WriteOutputText(*run.output, run.line);
+    run.output->Write(run.line);  // encoded as the last cell was laid out
     run.line.clear();
 }
 

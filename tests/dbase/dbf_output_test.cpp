@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +34,7 @@ const std::string kMixed = std::string(TABRIX_FIXTURES) + "/dbase/mixed.xlsx";
 const std::string kTimes = std::string(TABRIX_FIXTURES) + "/dbase/times.xlsx";
 const std::string kEndOfText = std::string(TABRIX_FIXTURES) + "/dbase/end_of_text.xlsx";
 const std::string kWide = std::string(TABRIX_FIXTURES) + "/dbase/wide_characters.xlsx";
+const std::string kManyMemos = std::string(TABRIX_FIXTURES) + "/dbase/many_memos.xlsx";
 const std::string kDump = std::string(TABRIX_FIXTURES) + "/dbase/dbfread_dump.py";
 constexpr int kNoteColumn = 5;
 
@@ -545,6 +548,52 @@ TEST_F(DbfOutputTest, NumbersThatDoNotFitOrAreNoNumbersAreLogged) {
           "row 4, column \"Born\" (field BORN): unknown is no date; the field stays blank\r\n"})
         EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 6) << logged;  // and "saved"
+}
+
+// Records laid out on several threads: the table, the memo file and every line told are those of
+// one thread, in row order (memo blocks, values that could not be written, counts of cut ones).
+TEST_F(DbfOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameTableMemosAndLines) {
+    for (const int version : {0x03, 0x30}) {
+        std::string table[2], memo[2], told[2];
+        for (int i = 0; i < 2; ++i) {
+            setenv("TABRIX_THREADS", i == 0 ? "1" : "8", 1);
+            UseWorkbook(kManyMemos);
+            UseVariant(static_cast<std::uint8_t>(version));
+            settings.typeList.Append(new ColumnInfo{"Name", 'C', 6, 0});
+            settings.typeList.Append(new ColumnInfo{"Amount", 'N', 3, 0});
+            char log[65536] = {};
+            settings.logFile = fmemopen(log, sizeof log - 1, "w");
+            ASSERT_EQ(Convert("t.dbf"), 1);
+            std::fclose(settings.logFile);
+            settings.logFile = nullptr;
+            table[i] = ReadWhole(folder / "t.dbf");
+            memo[i] = ReadWhole(folder / (version == 0x30 ? "t.fpt" : "t.dbt"));
+            std::istringstream in(log);
+            for (std::string line; std::getline(in, line);)
+                if (line.find(" saved ") == std::string::npos)
+                    told[i] += line + "\n";
+        }
+        unsetenv("TABRIX_THREADS");
+        std::uint32_t records = 0;
+        std::memcpy(&records, table[0].data() + 4, sizeof records);
+        EXPECT_EQ(records, 6000u) << version;
+        const auto differsAt = [](const std::string& a, const std::string& b) {
+            return a == b ? -1 : std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+        };
+        EXPECT_EQ(differsAt(table[0], table[1]), -1) << version;
+        EXPECT_EQ(differsAt(memo[0], memo[1]), -1) << version;
+        EXPECT_GT(memo[0].size(), 1200u * 200u);
+        EXPECT_EQ(told[0], told[1]) << version;
+        EXPECT_NE(told[0].find("row 1001, column \"Born\" (field BORN): unknown is no date"),
+                  std::string::npos)
+            << told[0];
+        EXPECT_NE(told[0].find("values were changed to fit the size C(6) set for it"),
+                  std::string::npos)
+            << told[0];
+        EXPECT_EQ(told[0].find("memo text holds the character 1A") != std::string::npos,
+                  version == 0x03)
+            << told[0];
+    }
 }
 
 TEST_F(DbfOutputTest, CodePageMarkNamesTheCodePageOfEveryText) {

@@ -399,8 +399,10 @@ TEST_F(TextOutputTest, AppendWritesAWholeDocumentPerRun) {
     EXPECT_NE(bytes.find(header, header.size()), std::string::npos);
 }
 
-// The many-rows workbook converted on one thread and on eight.
-std::array<std::string, 2> ConvertOnOneAndSeveralThreads(const fs::path& folder) {
+// The many-rows workbook converted on one thread and on eight (into the first page, for HTML).
+std::array<std::string, 2> ConvertOnOneAndSeveralThreads(const fs::path& folder,
+                                                         int format = kFormatCsv,
+                                                         const std::string& extension = ".csv") {
     const std::string many = std::string(TABRIX_FIXTURES) + "/engine/many.xlsx";
     std::array<std::string, 2> bytes;
     for (int i = 0; i < 2; ++i) {
@@ -408,8 +410,9 @@ std::array<std::string, 2> ConvertOnOneAndSeveralThreads(const fs::path& folder)
         settings.sourceTables.Clear();
         settings.sourceTables.Append(CreateSourceTable(0))->path = many;
         EXPECT_EQ(OpenSourceWorkbook(0), 1);
-        settings.outputPath = (folder / ("many" + std::to_string(i) + ".csv")).string();
-        settings.outputFormat = kFormatCsv;
+        settings.outputPath =
+            (folder / (std::string(i == 0 ? "one" : "eight") + extension)).string();
+        settings.outputFormat = format;
         EXPECT_EQ(RunConversion(nullptr, 1, ""), 1);
         bytes[i] = ReadWhole(settings.outputPath);
     }
@@ -425,6 +428,49 @@ TEST_F(TextOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameBytes) {
     // 6000 rows less every seventh (empty) one, numbered without gaps.
     EXPECT_NE(bytes[0].find("\r\n5143,6000,,4500,06/05/2036,TRUE\r\n"), std::string::npos);
     EXPECT_EQ(std::count(bytes[0].begin(), bytes[0].end(), '\n'), 5143 + 1);
+}
+
+// Every format whose rows are laid out on several threads, in the code page (which the layout
+// threads encode into) and in UTF-8: the bytes of one thread, pages and row numbers included.
+TEST_F(TextOutputTest, EveryFormatLaidOutOnSeveralThreadsGivesTheSameBytes) {
+    struct Case {
+        int format;
+        const char* extension;
+    };
+    const Case cases[] = {{kFormatTsv, ".tsv"}, {kFormatHtml, ".htm"}, {kFormatXml, ".xml"},
+                          {kFormatSql, ".sql"}, {kFormatJson, ".json"}, {kFormatTxt, ".txt"}};
+    for (const int utf8 : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.extension) + (utf8 ? " utf8" : " code page"));
+            settings.utf8 = utf8;
+            settings.skipEmptyRows = 1;
+            settings.numberRows = 1;
+            settings.htmlPaging = 1;
+            settings.rowsPerPage = 1000;
+            std::array<std::string, 2> bytes =
+                ConvertOnOneAndSeveralThreads(folder, c.format, c.extension);
+            // The pages link to each other by the names of their run.
+            const auto sameNames = [](std::string text) {
+                for (std::size_t at; (at = text.find("eight")) != std::string::npos;)
+                    text.replace(at, 5, "one");
+                return text;
+            };
+            EXPECT_EQ(FirstDifference(bytes[0], sameNames(bytes[1])), "");
+            if (c.format == kFormatHtml) {
+                for (const char* page : {"1.htm", "5.htm"}) {
+                    const std::string one = ReadWhole(folder / (std::string("one") + page));
+                    EXPECT_NE(one.find(utf8 ? ", \xC3\xA9</TD>" : ", \xE9</TD>"), std::string::npos);
+                    EXPECT_EQ(FirstDifference(one, sameNames(ReadWhole(
+                                                       folder / (std::string("eight") + page)))),
+                              "")
+                        << page;
+                }
+            } else if (c.format != kFormatJson || utf8) {  // JSON escapes without /utf8
+                EXPECT_NE(bytes[0].find(utf8 ? "name 05998, \xC3\xA9" : "name 05998, \xE9"),
+                          std::string::npos);
+            }
+        }
+    }
 }
 
 // The duplicate test built on every core keeps what a test in row order keeps: the first row of

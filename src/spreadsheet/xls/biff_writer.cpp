@@ -17,6 +17,18 @@ namespace tabrix {
 namespace biff {
 
 std::string EncodeCharacters(std::string_view utf8, std::size_t* units) {
+    // Most texts are ASCII: their characters are their bytes, stored one byte each.
+    bool ascii = true;
+    for (const char c : utf8)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        *units = utf8.size();
+        std::string out;
+        out.reserve(1 + utf8.size());
+        out.push_back(0);
+        out.append(utf8);
+        return out;
+    }
     std::u16string wide;
     wide.reserve(utf8.size());
     bool narrow = true;
@@ -203,12 +215,13 @@ class XlsNewSheet final : public NewSheet {
     // Checks the place of the next cell and opens its row. Returns 0 (with the book's error
     // set) when the cell is refused.
     int Place(int row, int col);
-    void AddCell(std::string_view record);
 
     XlsNewBookImpl* book_;
     std::string name_;
     StagedBytes cells_;
     std::string block_;  // cell records of the open block of 32 rows
+    std::string entry_;    // scratch: the shared-string entry of a text cell
+    std::string payload_;  // scratch: a cell record's payload
     std::vector<RowSpan> blockRows_;
     int lastRow_ = -1;
     int lastCol_ = -1;
@@ -283,10 +296,6 @@ int XlsNewSheet::Place(int row, int col) {
     return 1;
 }
 
-void XlsNewSheet::AddCell(std::string_view record) {
-    block_.append(record);
-}
-
 void XlsNewSheet::FlushBlock() {
     if (blockRows_.empty())
         return;
@@ -319,18 +328,16 @@ int XlsNewSheet::WriteStr(int row, int col, std::string_view text, const Format*
                              " characters is longer than an .xls cell holds (32,767)");
     if (!Place(row, col))
         return 0;
-    std::string entry;
-    PutU16(entry, static_cast<std::uint16_t>(units));
-    entry.append(chars);
-    const std::uint32_t index = book_->Strings().Index(entry);
-    std::string p;
-    PutU16(p, static_cast<std::uint16_t>(row));
-    PutU16(p, static_cast<std::uint16_t>(col));
-    PutU16(p, static_cast<std::uint16_t>(xf));
-    PutU32(p, index);
-    std::string record;
-    PutRecord(record, biff::kLabelSst, p);
-    AddCell(record);
+    entry_.clear();
+    PutU16(entry_, static_cast<std::uint16_t>(units));
+    entry_.append(chars);
+    const std::uint32_t index = book_->Strings().Index(entry_);
+    payload_.clear();
+    PutU16(payload_, static_cast<std::uint16_t>(row));
+    PutU16(payload_, static_cast<std::uint16_t>(col));
+    PutU16(payload_, static_cast<std::uint16_t>(xf));
+    PutU32(payload_, index);
+    PutRecord(block_, biff::kLabelSst, payload_);
     return 1;
 }
 
@@ -342,14 +349,12 @@ int XlsNewSheet::WriteNum(int row, int col, double value, const Format* format) 
         return book_->Refuse("a number that is not finite cannot be stored");
     if (!Place(row, col))
         return 0;
-    std::string p;
-    PutU16(p, static_cast<std::uint16_t>(row));
-    PutU16(p, static_cast<std::uint16_t>(col));
-    PutU16(p, static_cast<std::uint16_t>(xf));
-    PutF64(p, value);
-    std::string record;
-    PutRecord(record, biff::kNumber, p);
-    AddCell(record);
+    payload_.clear();
+    PutU16(payload_, static_cast<std::uint16_t>(row));
+    PutU16(payload_, static_cast<std::uint16_t>(col));
+    PutU16(payload_, static_cast<std::uint16_t>(xf));
+    PutF64(payload_, value);
+    PutRecord(block_, biff::kNumber, payload_);
     return 1;
 }
 

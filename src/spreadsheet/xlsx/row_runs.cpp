@@ -218,7 +218,7 @@ class ParallelRows : public RowSplitter::Sink {
     void Parse(Job& job) {
         const char* text = job.text.data.get();
         const std::size_t size = job.text.size;
-        job.lines = static_cast<long>(std::count(text, text + size, '\n'));
+        job.lines = LineBreaks(text, size);
         RowScan scan;
         {
             WorksheetHandler handler(shared_, date1904_, &job.builder, job.index == 0);

@@ -5,13 +5,26 @@
 
 namespace tabrix {
 
+long LineBreaks(const char* data, std::size_t size) {
+    long lines = 0;
+    const char* end = data + size;
+    while (data < end) {
+        const void* found = std::memchr(data, '\n', static_cast<std::size_t>(end - data));
+        if (found == nullptr)
+            break;
+        ++lines;
+        data = static_cast<const char*>(found) + 1;
+    }
+    return lines;
+}
+
 RowSplitter::RowSplitter(Sink& sink, std::size_t runBytes, std::size_t maxRunBytes)
     : sink_(sink), runBytes_(runBytes), maxRunBytes_(maxRunBytes) {}
 
 int RowSplitter::Forward(const char* data, std::size_t size) {
     if (size == 0)
         return 1;
-    long lines = static_cast<long>(std::count(data, data + size, '\n'));
+    const long lines = LineBreaks(data, size);
     if (!inRows_) {
         line_ += lines;
         return sink_.Outer(data, size);

@@ -14,6 +14,10 @@
 
 namespace tabrix {
 
+// The line feeds in data[0, size), which a worksheet has few of: memchr skips the stretches
+// between them several times faster than a byte-wise count.
+long LineBreaks(const char* data, std::size_t size);
+
 class RowSplitter {
   public:
     class Sink {

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
 
 #include "spreadsheet/book.h"
 #include "spreadsheet/format_table.h"
 #include "spreadsheet/string_pool.h"
+#include "spreadsheet/xlsx/element_runs.h"
 #include "spreadsheet/xlsx/xml_stream.h"
 
 namespace tabrix {
@@ -100,6 +102,9 @@ class StylesHandler : public XmlHandler {
 class SharedStringsHandler : public XmlHandler {
   public:
     explicit SharedStringsHandler(StringPool* pool) : pool_(pool) {}
+    // Into a pool of its own, for one run of the items.
+    SharedStringsHandler() : pool_(&own_) {}
+    StringPool& Pool() { return *pool_; }
 
     void Start(const char* name, XmlAttrs) override {
         if (Is(name, "si")) {
@@ -136,6 +141,7 @@ class SharedStringsHandler : public XmlHandler {
     }
 
   private:
+    StringPool own_;
     StringPool* pool_;
     bool inItem_ = false;
     int phonetic_ = 0;
@@ -159,6 +165,32 @@ int ReadStylesPart(ZipArchive& archive, std::string_view part, FormatTable* form
 
 int ReadSharedStringsPart(ZipArchive& archive, std::string_view part, StringPool* pool,
                           std::string* error) {
+    // The table of a large book is most of its load: the scanner reads it several times
+    // faster than expat, which reads it again from the start whenever the scanner declines.
+    {
+        StringPool scanned;
+        SharedStringsHandler outer(&scanned);
+        ElementRunHandlers runs;
+        runs.make = [] { return std::make_unique<SharedStringsHandler>(); };
+        runs.take = [&scanned](XmlHandler& handler) {
+            StringPool& run = static_cast<SharedStringsHandler&>(handler).Pool();
+            std::uint32_t first;
+            if (scanned.Size() == 0) {
+                scanned = std::move(run);
+                return true;
+            }
+            return scanned.AddAll(run, &first) != 0;
+        };
+        if (ScanElementRuns(archive, part, "sst", "si", outer, runs)) {
+            if (pool->Size() == 0) {
+                *pool = std::move(scanned);
+                return 1;
+            }
+            std::uint32_t first;
+            if (pool->AddAll(scanned, &first))
+                return 1;
+        }
+    }
     SharedStringsHandler handler(pool);
     return ParsePart(archive, part, handler, error);
 }
