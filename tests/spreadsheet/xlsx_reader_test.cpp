@@ -312,7 +312,8 @@ TEST_F(XlsxReaderTest, OddButValidForms) {
 // form gives the strings expat gives, and every bad table expat's error with its line.
 TEST_F(XlsxReaderTest, SharedStringsReadAsExpatReadsThem) {
     const std::string ns = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
-    const std::string decl = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
+    const std::string decl = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                             "\n";
     struct Case {
         const char* what;
         std::string sst;
@@ -325,28 +326,52 @@ TEST_F(XlsxReaderTest, SharedStringsReadAsExpatReadsThem) {
              R"( count="3"><si><t>a&amp;&lt;&#233;&#x41;</t></si>)"
              R"(<si><r><rPr><b/></rPr><t>x</t></r><r><t xml:space="preserve"> y </t></r><rPh><t>p</t></rPh></si>)"
              "\n<si><t/></si></sst>",
-         {"a&<\xC3\xA9" "A", "x y ", ""}, nullptr},
-        {"prefixed names", decl + R"(<x:sst xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:si><x:t>p</x:t></x:si ><x:si><x:t>q</x:t></x:si></x:sst>)",
-         {"p", "q"}, nullptr},
-        {"a carriage return", decl + "<sst" + ns + "><si><t>a\r\nb\rc</t></si></sst>", {"a\nb\nc"},
+         {"a&<\xC3\xA9"
+          "A",
+          "x y ", ""},
          nullptr},
-        {"a comment between items", decl + "<sst" + ns + "><si><t>a</t></si><!-- </si> --><si><t>b</t></si></sst>",
-         {"a", "b"}, nullptr},
+        {"prefixed names",
+         decl +
+             R"(<x:sst xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:si><x:t>p</x:t></x:si ><x:si><x:t>q</x:t></x:si></x:sst>)",
+         {"p", "q"},
+         nullptr},
+        {"a carriage return",
+         decl + "<sst" + ns + "><si><t>a\r\nb\rc</t></si></sst>",
+         {"a\nb\nc"},
+         nullptr},
+        {"a comment between items",
+         decl + "<sst" + ns + "><si><t>a</t></si><!-- </si> --><si><t>b</t></si></sst>",
+         {"a", "b"},
+         nullptr},
         {"CDATA", decl + "<sst" + ns + "><si><t><![CDATA[<b>]]></t></si></sst>", {"<b>"}, nullptr},
-        {"another encoding", R"(<?xml version="1.0" encoding="ISO-8859-1"?><sst)" + ns + "><si><t>\xE9</t></si></sst>",
-         {"\xC3\xA9"}, nullptr},
-        {"something after the items", decl + "<sst" + ns + "><si><t>a</t></si><extLst/></sst>", {"a"},
+        {"another encoding",
+         R"(<?xml version="1.0" encoding="ISO-8859-1"?><sst)" + ns + "><si><t>\xE9</t></si></sst>",
+         {"\xC3\xA9"},
          nullptr},
-        {"an item left open", decl + "<sst" + ns + ">\n<si><t>a</t></si>\n<si><t>b</t>\n</sst>", {},
-         "xl/sharedstrings.xml line 5: mismatched tag"},
-        {"]]> in a text", decl + "<sst" + ns + ">\n<si><t>a]]>b</t></si></sst>", {},
-         "xl/sharedstrings.xml line 3: not well-formed"},
-        {"an unknown entity", decl + "<sst" + ns + ">\n\n<si><t>&nbsp;</t></si></sst>", {},
-         "xl/sharedstrings.xml line 4: undefined entity"},
-        {"invalid UTF-8", decl + "<sst" + ns + "><si><t>\xC3(</t></si></sst>", {},
-         "xl/sharedstrings.xml line 2: not well-formed"},
-        {"a DOCTYPE", "<!DOCTYPE sst><sst" + ns + "><si><t>a</t></si></sst>", {},
-         "xl/sharedstrings.xml line 1: a DOCTYPE is not allowed"},
+        {"something after the items",
+         decl + "<sst" + ns + "><si><t>a</t></si><extLst/></sst>",
+         {"a"},
+         nullptr},
+        {"an item left open",
+         decl + "<sst" + ns + ">\n<si><t>a</t></si>\n<si><t>b</t>\n</sst>",
+         {},
+         "xl/sharedStrings.xml line 5, column 3: mismatched tag"},
+        {"]]> in a text",
+         decl + "<sst" + ns + ">\n<si><t>a]]>b</t></si></sst>",
+         {},
+         "xl/sharedStrings.xml line 3, column 11: not well-formed"},
+        {"an unknown entity",
+         decl + "<sst" + ns + ">\n\n<si><t>&nbsp;</t></si></sst>",
+         {},
+         "xl/sharedStrings.xml line 4, column 8: undefined entity"},
+        {"invalid UTF-8",
+         decl + "<sst" + ns + "><si><t>\xC3(</t></si></sst>",
+         {},
+         "xl/sharedStrings.xml line 2, column 79: not well-formed"},
+        {"a DOCTYPE",
+         "<!DOCTYPE sst><sst" + ns + "><si><t>a</t></si></sst>",
+         {},
+         "xl/sharedStrings.xml line 1, column 14: a DOCTYPE is not allowed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,7 +395,8 @@ TEST_F(XlsxReaderTest, SharedStringsReadAsExpatReadsThem) {
     for (int k = 0; k < 40000; ++k)
         big += "<si><t>string number " + std::to_string(k) + " \xC3\xBC</t></si>\n";
     big += "</sst>";
-    std::string row = R"(<row r="1"><c t="s"><v>0</v></c><c t="s"><v>20000</v></c><c t="s"><v>39999</v></c></row>)";
+    std::string row =
+        R"(<row r="1"><c t="s"><v>0</v></c><c t="s"><v>20000</v></c><c t="s"><v>39999</v></c></row>)";
     ASSERT_EQ(LoadError(Write(Package(row, {{"xl/sharedStrings.xml", big}}))), "");
     Sheet* s = book_->GetSheet(0);
     EXPECT_STREQ(s->ReadStr(0, 0), "string number 0 \xC3\xBC");
@@ -378,7 +404,8 @@ TEST_F(XlsxReaderTest, SharedStringsReadAsExpatReadsThem) {
     EXPECT_STREQ(s->ReadStr(0, 2), "string number 39999 \xC3\xBC");
     big.insert(big.size() - 6, "<si><t>x</t>");
     const std::string error = LoadError(Write(Package(row, {{"xl/sharedStrings.xml", big}})));
-    EXPECT_NE(error.find("xl/sharedstrings.xml line 40002: mismatched tag"), std::string::npos)
+    EXPECT_NE(error.find("xl/sharedStrings.xml line 40002, column 15: mismatched tag"),
+              std::string::npos)
         << error;
 }
 
