@@ -122,8 +122,10 @@ int TextWriter::Prepare(RunState& run, std::string* /*error*/) {
 std::string TextHeaderLine(const RunState& run) {
     std::string header;
     const char quote = settings.quoteChar;
-    if (settings.rowId)
-        header += quote == '"' ? "\"ROWID\"," : "ROWID,";
+    if (settings.rowId) {
+        header += quote == '"' ? "\"ROWID\"" : "ROWID";
+        header += settings.delimiter;
+    }
     std::string name;
     for (const std::int32_t position : run.selected) {
         // Names are quoted like the fields below them, so that the line reads back as the
@@ -231,10 +233,23 @@ void TextWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, st
 
 void TextWriter::RowEnd(RunState& run) {
     if (settings.rowId) {
+        // The record number is a field like the others: followed by the field delimiter, or
+        // in fixed width laid out as wide as the sheet's largest record number, so that the
+        // fields after it stay in their columns.
         char number[16];
         char* end = std::to_chars(number, number + sizeof number, run.records).ptr;
-        *end++ = ',';
-        run.output->Write(std::string_view(number, end - number));
+        const std::string_view digits(number, static_cast<std::size_t>(end - number));
+        std::string field;
+        if (settings.fixedWidth) {
+            const OpenBook& book = *run.openBook;
+            const std::int64_t most = std::max<std::int64_t>(
+                {1, static_cast<std::int64_t>(book.rowCount) - book.firstDataRow, run.records});
+            AppendFixedWidth(field, digits, std::to_string(most).size());
+        } else {
+            field.assign(digits);
+            field += settings.delimiter;
+        }
+        run.line.insert(0, field);
     }
     run.line += settings.lineEnd;
     WriteOutputText(*run.output, run.line);
