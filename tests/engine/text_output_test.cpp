@@ -250,6 +250,47 @@ TEST_F(TextOutputTest, FixedWidthKeepsAWidthSetExplicitly) {
     EXPECT_EQ(bytes.substr(bytes.size() - 22), std::string(20, 'x') + "\r\n");
 }
 
+// Quotes take room in a fixed-width field: the measured widths make room for them, so no field
+// loses its end, and every line is as long as the others.
+TEST_F(TextOutputTest, FixedWidthQuotedFieldsKeepTheirWholeText) {
+    struct Case {
+        const char* name;
+        char quote;
+        int allQuotes;
+        int noTrim;
+        int padLeft;
+        std::size_t row;  // 0-based line of the file
+        std::string start;
+    };
+    const Case cases[] = {
+        {"apostrophe", '\'', 0, 0, 0, 0, "'Smith, John''42' '1.5''03/15/2024'"},
+        {"double, numbers bare", '"', 0, 0, 0, 1, " \"  padded  \" 7 2.25\"12/31/1999\""},
+        {"notrim keeps both quotes", '"', 0, 1, 0, 1, " \"  padded  \" 7 2.25\"12/31/1999\""},
+        {"all quoted, doubled inside", 0, 1, 0, 1, 0,
+         "\"Smith, John\"\"42\"\"1.5\" \"03/15/2024\"\"He said \"\"hi\"\"\"" +
+             std::string(302 - 16, ' ')},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        settings.fixedWidth = 1;
+        settings.writeHeader = 0;
+        settings.quoteChar = c.quote;
+        settings.allQuotes = c.allQuotes;
+        settings.noTrim = c.noTrim;
+        settings.padLeft = c.padLeft;
+        settings.sourceTables.Clear();
+        const std::string bytes = Convert("q" + std::to_string(run++) + ".txt", kFormatTxt);
+        std::istringstream in(bytes);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), 3u) << c.name;
+        EXPECT_EQ(lines[c.row].substr(0, c.start.size()), c.start) << c.name;
+        EXPECT_EQ(lines[0].size(), lines[1].size()) << c.name;
+        EXPECT_EQ(lines[0].size(), lines[2].size()) << c.name;
+    }
+}
+
 // Delimited text as another program reads it back: every field whole, whatever the delimiter
 // and the quote settings, and the header line as many fields as the rows.
 struct ReadBackCase {
