@@ -6,14 +6,30 @@
 
 namespace tabrix {
 
+namespace {
+
+// Whether `name` is one of the comma-separated entries of `list`, or the whole list: a single
+// sheet name that holds a comma (as the wizard names the sheet it converts) still matches.
+bool ListNamesSheet(std::string_view list, std::string_view name) {
+    if (EqualsNoCase(list, name))
+        return true;
+    while (true) {
+        const std::size_t comma = list.find(',');
+        if (EqualsNoCase(list.substr(0, comma), name))
+            return true;
+        if (comma == std::string_view::npos)
+            return false;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+}  // namespace
+
 bool SheetListsTakeSheet(std::string_view name, std::string_view includeSheets,
                          std::string_view excludeSheets) {
-    if (!includeSheets.empty()) {
-        const std::size_t at = FindNoCase(includeSheets, name);
-        if (at == kNotFound || (at != 0 && includeSheets[at - 1] != ','))
-            return false;
-    }
-    if (!excludeSheets.empty() && FindNoCase(excludeSheets, name) != kNotFound)
+    if (!includeSheets.empty() && !ListNamesSheet(includeSheets, name))
+        return false;
+    if (!excludeSheets.empty() && ListNamesSheet(excludeSheets, name))
         return false;
     return true;
 }

@@ -18,9 +18,9 @@ struct PlannedSheet {
     int finishBook = 1;      // the finishBook argument of the sheet's run
 };
 
-// Whether the sheet lists let a sheet through: with `includeSheets`, its name must occur in the
-// list at its start or right after a ','; with `excludeSheets`, it must not occur in it (names
-// found as text, without regard to case).
+// Whether the sheet lists let a sheet through: with `includeSheets`, its name must be one of the
+// list's comma-separated entries; with `excludeSheets`, it must be none of them (whole names,
+// compared without regard to case; a list that is exactly the name counts as naming it).
 bool SheetListsTakeSheet(std::string_view name, std::string_view includeSheets,
                          std::string_view excludeSheets);
 

@@ -75,11 +75,10 @@ Output names may hold [date] (2024-03-15), [date:FMT] (yyyy, mm, dd), [time] (hh
 [time:FMT] (hh, mm, ss). /LOG writes $XDG_STATE_HOME/tabrix/tbrx.log unless a file is named.
 
 Sheet lists (names compared without regard to case, no blanks after the commas):
-  /sheetnames:A,B    converts a sheet when its name is the start of an entry: the first
-                     place the name occurs in the list is the list's start or follows a
-                     comma ('/sheetnames:Sheet1,Sheet2' also takes a sheet named 'Sheet')
-  /exsheetnames:A,B  leaves out every sheet whose name occurs anywhere in the list text
-                     ('/exsheetnames:Sheet10' also leaves out 'Sheet1' and 'Sheet')
+  /sheetnames:A,B    converts only the sheets named by an entry, whole names
+                     ('/sheetnames:Sheet1,Sheet2' does not take a sheet named 'Sheet')
+  /exsheetnames:A,B  leaves out the sheets named by an entry, whole names
+                     ('/exsheetnames:Sheet10' keeps 'Sheet1')
 
 Conditions (/FILTER2:COL:COND,... and the lines of a /FILTER: file): in a numeric column
 COND is a number; otherwise COND, without regard to case, must be the start of the cell

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "contract/output_text.h"
 #include "foundation/conversion_settings.h"
@@ -129,9 +130,22 @@ int HtmlWriter::Head(RunState& run, std::string* /*error*/) {
     const SourceTable& table = *run.table;
     columns_.clear();
     names_.clear();
+    // The page keeps the sheet's column order. A command line marks the columns it leaves out
+    // by column number; the wizard marks output positions, which its Columns dialog may have
+    // reordered, so there a column is written when a selected position shows it.
+    std::vector<char> written(static_cast<std::size_t>(std::max(table.columnCount, 0)), 0);
+    if (settings.commandLineMode) {
+        for (std::size_t i = 0; i < written.size(); ++i)
+            written[i] = !(i < settings.excludedColumns.size() && settings.excludedColumns[i] == 1);
+    } else {
+        for (const std::int32_t position : run.selected) {
+            const std::int32_t column = run.ColumnAt(position);
+            if (column >= 0 && column < table.columnCount)
+                written[static_cast<std::size_t>(column)] = 1;
+        }
+    }
     for (std::int32_t c = 0; c < table.columnCount; ++c) {
-        const auto i = static_cast<std::size_t>(c);
-        if (i < settings.excludedColumns.size() && settings.excludedColumns[i] == 1)
+        if (!written[static_cast<std::size_t>(c)])
             continue;
         columns_.push_back(c);
         names_.emplace_back();

@@ -1,6 +1,7 @@
 #include "platform/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
 
 #include "platform/file_calls.h"
+#include "platform/stale_temporaries.h"
 
 namespace tabrix {
 
@@ -46,6 +51,24 @@ std::string FollowLinks(const std::string& path) {
     std::string resolved(real);
     std::free(real);
     return resolved;
+}
+
+// How long a temporary output file stays untouched before it counts as left by a killed run:
+// long past any run's time between finishing a file and renaming it.
+constexpr std::time_t kStaleAfter = 24 * 60 * 60;
+
+// Removes, once per folder and process, the temporary outputs that killed runs left there.
+void SweepFolderOnce(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        if (!swept.insert(folder).second)
+            return;
+    }
+    RemoveStaleTemporaries(
+        folder, [](std::string_view stem) { return stem.size() > 1 && stem.front() == '.'; },
+        kStaleAfter);
 }
 
 mode_t NewFileMode() {
@@ -95,14 +118,18 @@ int OutputFile::Open(const std::string& path, Mode mode, std::string* error) {
         std::string name = NamePart(target_);
         if (name.size() > kTemporaryNameKeep)
             name.resize(kTemporaryNameKeep);
-        std::string pattern = FolderPart(target_) + "/." + name + ".tbrx-XXXXXX";
+        std::string pattern =
+            FolderPart(target_) + "/." + name + std::string(kTemporaryMarker) + "XXXXXX";
         fd_ = mkostemp(pattern.data(), O_CLOEXEC);
         if (fd_ < 0) {
             *error = std::strerror(errno);
             return 0;
         }
+        // The lock tells a later run's sweep that this file is still being written.
+        flock(fd_, LOCK_EX | LOCK_NB);
         temporary_ = pattern;
         inPlace_ = false;
+        SweepFolderOnce(FolderPart(target_));
         // The new file gets the mode the target has, or a new file's usual mode.
         fchmod(fd_, exists ? (info.st_mode & 07777) : NewFileMode());
     }

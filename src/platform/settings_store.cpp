@@ -12,6 +12,7 @@
 
 #include "platform/digits.h"
 #include "platform/paths.h"
+#include "platform/stale_temporaries.h"
 
 namespace tabrix {
 
@@ -236,6 +237,15 @@ int SettingsStore::WriteValue(const std::string& name, const std::string& encode
     FileLock lock(path_);
     if (!lock.Held())
         return 0;
+    if (!swept_) {
+        // Every writer makes and renames its temporary file while it holds the lock, so the
+        // ones found while we hold it belong to writers that were killed.
+        swept_ = true;
+        const std::size_t slash = path_.rfind('/');
+        const std::string stem = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+        RemoveStaleTemporaries(
+            folder, [&stem](std::string_view found) { return found == stem; }, 0);
+    }
 
     std::vector<std::string> lines = ReadLines(path_);
     if (lines.empty() || lines[0] != "REGEDIT4")
@@ -281,7 +291,7 @@ int SettingsStore::WriteValue(const std::string& name, const std::string& encode
     for (const std::string& line : lines)
         text += line + "\r\n";
 
-    std::string temp = path_ + ".XXXXXX";
+    std::string temp = path_ + std::string(kTemporaryMarker) + "XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0)
         return 0;

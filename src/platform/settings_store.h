@@ -9,7 +9,8 @@
 //
 // Every write stands alone and persists at once: lock (flock on <file>.lock), re-read, change
 // that one value, write a temporary file beside the file, fsync, rename. Two processes writing
-// at once never lose each other's values, and a crash leaves the old file whole. A missing or
+// at once never lose each other's values, and a crash leaves the old file whole (the first
+// write of a store removes the temporary files a killed writer left). A missing or
 // unreadable file is an empty key; lines the store does not understand are kept as they are.
 #pragma once
 
@@ -47,6 +48,8 @@ class SettingsStore {
     std::string path_;
     // Value name -> the text after '=' on its line, from the last read.
     std::map<std::string, std::string> values_;
+    // Whether a write has removed what killed writers left beside the file.
+    bool swept_ = false;
 };
 
 }  // namespace tabrix

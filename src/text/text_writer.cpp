@@ -89,71 +89,6 @@ std::size_t FixedWidthOf(const RunState& run, std::int32_t column) {
 
 }  // namespace
 
-int TextWriter::Prepare(RunState& run, std::string* /*error*/) {
-    FixedLayout& layout = PreparedLayout();
-    layout.table = run.table;
-    layout.widths.clear();
-    if (!settings.fixedWidth)
-        return 1;
-    // The measured structure leaves date columns at the 8 characters of a stored date and memo
-    // columns at the 10 of a memo block number; laid out as text they need the width of their
-    // longest text, or every date and memo would lose its end. A width set explicitly stays.
-    const SourceTable& table = *run.table;
-    const OpenBook& book = *run.openBook;
-    layout.widths.assign(table.widths.begin(), table.widths.end());
-    std::string text;
-    for (std::int32_t c = 0; c < table.columnCount; ++c) {
-        const std::size_t i = static_cast<std::size_t>(c);
-        if (i >= table.types.size() || (table.types[i] != 'D' && table.types[i] != 'M') ||
-            i >= layout.widths.size())
-            continue;
-        if (i < table.widthSet.size() && table.widthSet[i])
-            continue;
-        std::size_t width = 1;
-        for (std::int32_t r = book.firstDataRow; r < book.rowCount; ++r) {
-            CellText(book, r, c, text);
-            width = std::max(width, CharCount(text));
-        }
-        layout.widths[i] = width;
-    }
-    return 1;
-}
-
-std::string TextHeaderLine(const RunState& run) {
-    std::string header;
-    const char quote = settings.quoteChar;
-    if (settings.rowId)
-        header += quote == '"' ? "\"ROWID\"," : "ROWID,";
-    std::string name;
-    for (const std::int32_t position : run.selected) {
-        // Names are quoted like the fields below them, so that the line reads back as the
-        // same number of fields.
-        name = ColumnName(run.ColumnAt(position));
-        const char wrap = quote ? quote : (NeedsWrapping(name, settings.delimiter) ? '"' : 0);
-        if (wrap) {
-            DoubleQuotes(name, 0, wrap);
-            header.push_back(wrap);
-            header += name;
-            header.push_back(wrap);
-        } else {
-            header += name;
-        }
-        if (position != run.lastSelected)
-            header += settings.delimiter;
-    }
-    if (settings.headerLowerCase)
-        header = LowerCase(header);
-    if (settings.headerCapCase)
-        header = UpperCase(header);
-    return header;
-}
-
-int TextWriter::Head(RunState& run, std::string* /*error*/) {
-    if (settings.writeHeader)
-        WriteOutputText(*run.output, TextHeaderLine(run) + settings.lineEnd);
-    return 1;
-}
-
 namespace {
 
 // BuildTextField without the trimming: the field's text stays whole and the returned view is
@@ -200,7 +135,89 @@ std::string_view LayOutField(const RunState& run, std::int32_t row, std::int32_t
     return view;
 }
 
+// The part of a laid-out field that a fixed-width line gets. With /notrim an unquoted field
+// loses its placeholder and nothing else; a quoted one keeps both its quotes.
+std::string_view FixedWidthField(const RunState& run, std::int32_t row, std::int32_t column,
+                                 char type, std::string& scratch, TextField& field) {
+    std::string_view text = LayOutField(run, row, column, type, scratch, field);
+    if (settings.noTrim && !field.quoted && !text.empty())
+        text.remove_prefix(1);
+    return text;
+}
+
 }  // namespace
+
+int TextWriter::Prepare(RunState& run, std::string* /*error*/) {
+    FixedLayout& layout = PreparedLayout();
+    layout.table = run.table;
+    layout.widths.clear();
+    if (!settings.fixedWidth)
+        return 1;
+    // The measured structure leaves date columns at the 8 characters of a stored date and memo
+    // columns at the 10 of a memo block number; laid out as text they need the width of their
+    // longest text, or every date and memo would lose its end. Quotes take room of their own
+    // (two, and one more for each doubled quote inside), so quoted columns are measured as
+    // written too. A width set explicitly stays.
+    const SourceTable& table = *run.table;
+    const OpenBook& book = *run.openBook;
+    layout.widths.assign(table.widths.begin(), table.widths.end());
+    std::string scratch;
+    TextField field;
+    for (std::int32_t c = 0; c < table.columnCount; ++c) {
+        const std::size_t i = static_cast<std::size_t>(c);
+        if (i >= table.types.size() || i >= layout.widths.size())
+            continue;
+        if (i < table.widthSet.size() && table.widthSet[i])
+            continue;
+        const char type = table.types[i];
+        const bool asText = type == 'D' || type == 'M';
+        if (!asText && !SettingsQuoteFor(type))
+            continue;
+        std::size_t width = asText ? 1 : layout.widths[i];
+        for (std::int32_t r = book.firstDataRow; r < book.rowCount; ++r)
+            width = std::max(width, CharCount(FixedWidthField(run, r, c, type, scratch, field)));
+        layout.widths[i] = width;
+    }
+    return 1;
+}
+
+std::string TextHeaderLine(const RunState& run) {
+    std::string header;
+    const char quote = settings.quoteChar;
+    if (settings.rowId) {
+        header += quote == '"' ? "\"ROWID\"" : "ROWID";
+        header += settings.delimiter;
+    }
+    std::string name;
+    for (const std::int32_t position : run.selected) {
+        // Names are quoted like the fields below them, so that the line reads back as the
+        // same number of fields.
+        name = ColumnName(run.ColumnAt(position));
+        const char wrap = quote ? quote : (NeedsWrapping(name, settings.delimiter) ? '"' : 0);
+        if (wrap) {
+            DoubleQuotes(name, 0, wrap);
+            header.push_back(wrap);
+            header += name;
+            header.push_back(wrap);
+        } else {
+            header += name;
+        }
+        if (position != run.lastSelected)
+            header += settings.delimiter;
+    }
+    if (settings.headerLowerCase)
+        header = LowerCase(header);
+    if (settings.headerCapCase)
+        header = UpperCase(header);
+    return header;
+}
+
+int TextWriter::Head(RunState& run, std::string* /*error*/) {
+    if (settings.writeHeader)
+        WriteOutputText(*run.output, TextHeaderLine(run) + settings.lineEnd);
+    return 1;
+}
+
 
 void BuildTextField(const RunState& run, std::int32_t row, std::int32_t column, char type,
                     std::string& scratch, TextField& field) {
@@ -212,15 +229,11 @@ void BuildTextField(const RunState& run, std::int32_t row, std::int32_t column, 
 
 void TextWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, std::int32_t column,
                       char type, std::int32_t /*decimals*/) {
-    std::string_view text = LayOutField(run, row, column, type, cell_, field_);
     if (settings.fixedWidth) {
-        // With /notrim the layout starts at the second character: the placeholder, or the
-        // opening quote of a quoted field, is dropped.
-        if (settings.noTrim && !text.empty())
-            text.remove_prefix(1);
-        const std::size_t width = FixedWidthOf(run, column);
-        AppendFixedWidth(run.line, text, width);
+        const std::string_view text = FixedWidthField(run, row, column, type, cell_, field_);
+        AppendFixedWidth(run.line, text, FixedWidthOf(run, column));
     } else {
+        std::string_view text = LayOutField(run, row, column, type, cell_, field_);
         if (settings.noTrim && !field_.quoted && !text.empty())
             text.remove_prefix(1);
         run.line.append(text);
@@ -233,10 +246,24 @@ void TextWriter::Cell(RunState& run, std::int32_t row, std::int32_t position, st
 
 void TextWriter::RowEnd(RunState& run) {
     if (settings.rowId) {
+        // The record number is a field like the others: followed by the field delimiter, or
+        // in fixed width laid out as wide as the sheet's largest record number, so that the
+        // fields after it stay in their columns.
         char number[16];
         char* end = std::to_chars(number, number + sizeof number, run.records).ptr;
-        *end++ = ',';
-        run.output->Write(std::string_view(number, end - number));
+        const std::string_view digits(number, static_cast<std::size_t>(end - number));
+        std::string field;
+        if (settings.fixedWidth) {
+            const OpenBook& book = *run.openBook;
+            const std::int64_t most = std::max<std::int64_t>(
+                {1, static_cast<std::int64_t>(book.rowCount) - book.firstDataRow, run.records});
+            AppendFixedWidth(field, digits, std::to_string(most).size());
+        } else {
+            field.assign(digits);
+            field += settings.delimiter;
+            EncodeOutputTextInPlace(field);  // the line beside it is encoded already
+        }
+        run.line.insert(0, field);
     }
     run.line += settings.lineEnd;
     run.output->Write(run.line);  // encoded as the last cell was laid out

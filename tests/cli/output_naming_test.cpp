@@ -161,6 +161,32 @@ TEST_F(FileTreeTest, CreateFoldersMakesEveryFolderButTheLastComponent) {
     EXPECT_EQ(CreateFolders((root / "notes.txt" / "z.csv").string()), 0);  // a file in the way
 }
 
+TEST(SheetPlanTest, SheetListsCompareWholeNames) {
+    struct Case {
+        const char* name;
+        const char* include;
+        const char* exclude;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"North", "XNorth,North", "", true},  // a longer entry naming it first
+        {"North", "XNorth", "", false},
+        {"north", "South,NORTH", "", true},
+        {"Sheet", "Sheet1,Sheet2", "", false},
+        {"heet1", "Sheet1", "", false},
+        {"North", "North,", "", true},
+        {"A,B", "A,B", "", true},        // the wizard's one name holding a comma
+        {"XNorth", "", "North", true},
+        {"North", "", "XNorth", true},
+        {"Sheet1", "", "Sheet10", true},
+        {"Sheet10", "", "Sheet1,SHEET10", false},
+        {"North", "North", "North", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SheetListsTakeSheet(c.name, c.include, c.exclude), c.taken)
+            << c.name << " /sheetnames:" << c.include << " /exsheetnames:" << c.exclude;
+}
+
 TEST(SheetPlanTest, SheetsConvertedAndTheRunThatFinishesTheBook) {
     const std::vector<SheetFacts> sheets = {
         {"Sheet", false}, {"Hidden", true}, {"heet1", false}, {"Sheet2", false}, {"Last", true}};
@@ -174,10 +200,10 @@ TEST(SheetPlanTest, SheetsConvertedAndTheRunThatFinishesTheBook) {
     // The last sheet is hidden: the last converted one still finishes the shared book.
     EXPECT_EQ(plan(0, "", "", true), (Plan{{0, 0}, {2, 0}, {3, 1}}));
     EXPECT_EQ(plan(0, "", "", false), (Plan{{0, 1}, {2, 1}, {3, 1}}));
-    // "Sheet" is found at the start of the list, "heet1" only inside a name.
-    EXPECT_EQ(plan(0, "Sheet1,Sheet2", "", true), (Plan{{0, 0}, {3, 1}}));
-    // Excluded names are found as text too: "Sheet" is inside "SHEET2".
-    EXPECT_EQ(plan(0, "", "SHEET2,last", false), (Plan{{2, 1}}));
+    // Sheet lists name whole sheets: a name inside an entry or at an entry's start is no match.
+    EXPECT_EQ(plan(0, "Sheet1,Sheet2", "", true), (Plan{{3, 1}}));
+    EXPECT_EQ(plan(0, "", "SHEET2,last", false), (Plan{{0, 1}, {2, 1}}));
+    EXPECT_EQ(plan(0, "", "", false), (Plan{{0, 1}, {2, 1}, {3, 1}}));
     EXPECT_EQ(plan(3, "", "", false), (Plan{{2, 1}}));
     EXPECT_EQ(plan(2, "", "", false), Plan{});  // a hidden sheet asked for: nothing else instead
     EXPECT_EQ(plan(9, "", "", false), Plan{});

@@ -157,11 +157,23 @@ INSTANTIATE_TEST_SUITE_P(
                                    settings.headerLowerCase = 1;
                                },
                                "p.tsv", kFormatTsv,
-                               "rowid,name\tage\tprice\tborn\tnote\r\n"
-                               "1,Smith, John\t42\t1.5\t03/15/2024\tHe said \"hi\"\r\n"
-                               "2,padded\t7\t2.25\t12/31/1999\tline break\r\n"
-                               "3,Caf\xE9 \x80\t0\t-3\t01/02/2000\t" +
+                               "rowid\tname\tage\tprice\tborn\tnote\r\n"
+                               "1\tSmith, John\t42\t1.5\t03/15/2024\tHe said \"hi\"\r\n"
+                               "2\tpadded\t7\t2.25\t12/31/1999\tline break\r\n"
+                               "3\tCaf\xE9 \x80\t0\t-3\t01/02/2000\t" +
                                    kLong + "\r\n"},
+                      TextCase{"RowIdTakesTheFieldDelimiter",
+                               [] {
+                                   settings.delimiter = ";";
+                                   settings.rowId = 1;
+                                   settings.quoteChar = '"';
+                               },
+                               "p.csv", kFormatCsv,
+                               "\"ROWID\";\"Name\";\"Age\";\"Price\";\"Born\";\"Note\"\r\n"
+                               "1;\"Smith, John\";42;1.5;\"03/15/2024\";\"He said \"\"hi\"\"\"\r\n"
+                               "2;\"  padded  \";7;2.25;\"12/31/1999\";\"line break\"\r\n"
+                               "3;\"Caf\xE9 \x80\";0;-3;\"01/02/2000\";\"" +
+                                   kLong + "\"\r\n"},
                       TextCase{"ExplicitDateOrderReordersCsvDates",
                                [] {
                                    settings.dateOrder = '1';
@@ -236,6 +248,47 @@ TEST_F(TextOutputTest, FixedWidthKeepsAWidthSetExplicitly) {
     const std::string bytes = Convert("f.txt", kFormatTxt);
     EXPECT_EQ(bytes.substr(0, 7), "Smith42");
     EXPECT_EQ(bytes.substr(bytes.size() - 22), std::string(20, 'x') + "\r\n");
+}
+
+// Quotes take room in a fixed-width field: the measured widths make room for them, so no field
+// loses its end, and every line is as long as the others.
+TEST_F(TextOutputTest, FixedWidthQuotedFieldsKeepTheirWholeText) {
+    struct Case {
+        const char* name;
+        char quote;
+        int allQuotes;
+        int noTrim;
+        int padLeft;
+        std::size_t row;  // 0-based line of the file
+        std::string start;
+    };
+    const Case cases[] = {
+        {"apostrophe", '\'', 0, 0, 0, 0, "'Smith, John''42' '1.5''03/15/2024'"},
+        {"double, numbers bare", '"', 0, 0, 0, 1, " \"  padded  \" 7 2.25\"12/31/1999\""},
+        {"notrim keeps both quotes", '"', 0, 1, 0, 1, " \"  padded  \" 7 2.25\"12/31/1999\""},
+        {"all quoted, doubled inside", 0, 1, 0, 1, 0,
+         "\"Smith, John\"\"42\"\"1.5\" \"03/15/2024\"\"He said \"\"hi\"\"\"" +
+             std::string(302 - 16, ' ')},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        settings.fixedWidth = 1;
+        settings.writeHeader = 0;
+        settings.quoteChar = c.quote;
+        settings.allQuotes = c.allQuotes;
+        settings.noTrim = c.noTrim;
+        settings.padLeft = c.padLeft;
+        settings.sourceTables.Clear();
+        const std::string bytes = Convert("q" + std::to_string(run++) + ".txt", kFormatTxt);
+        std::istringstream in(bytes);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), 3u) << c.name;
+        EXPECT_EQ(lines[c.row].substr(0, c.start.size()), c.start) << c.name;
+        EXPECT_EQ(lines[0].size(), lines[1].size()) << c.name;
+        EXPECT_EQ(lines[0].size(), lines[2].size()) << c.name;
+    }
 }
 
 // Delimited text as another program reads it back: every field whole, whatever the delimiter
@@ -518,6 +571,23 @@ TEST_F(TextOutputTest, FixedWidthRowsLaidOutOnSeveralThreadsKeepTheMeasuredWidth
     const std::array<std::string, 2> bytes = ConvertOnOneAndSeveralThreads(folder);
     EXPECT_EQ(FirstDifference(bytes[0], bytes[1]), "");
     EXPECT_NE(bytes[1].find("   450006/05/2036 TRUE\r\n"), std::string::npos);
+}
+
+TEST_F(TextOutputTest, FixedWidthRecordNumbersKeepTheFieldsInTheirColumns) {
+    // 6000 rows: the numbers 1 to 5143 take four places, so every line is as long as the next.
+    settings.skipEmptyRows = 1;
+    settings.fixedWidth = 1;
+    settings.rowId = 1;
+    settings.writeHeader = 0;
+    const std::string bytes = ConvertOnOneAndSeveralThreads(folder)[1];
+    std::istringstream lines(bytes);
+    std::string line;
+    std::set<std::size_t> lengths;
+    while (std::getline(lines, line))
+        lengths.insert(line.size());
+    EXPECT_EQ(lengths.size(), 1u);
+    EXPECT_EQ(bytes.substr(0, 5), "   1 ");
+    EXPECT_NE(bytes.find("\n5143"), std::string::npos);
 }
 
 TEST_F(TextOutputTest, SortedRowsKeepTheFirstOfTheirDuplicatesAndFiltersSkipWithoutCounting) {

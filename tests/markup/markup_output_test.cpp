@@ -334,23 +334,36 @@ TEST_F(MarkupOutputTest, PagingWithoutAPageSizeWritesOnePage) {
 }
 
 TEST_F(MarkupOutputTest, HtmlWalksColumnsBySheetNumberAndSkipsExcludedOnes) {
-    // The other outputs follow the column order; HTML keeps the sheet's and leaves out the
-    // columns excluded by number.
-    settings.sourceTables.Append(CreateSourceTable(0))->path = kPeople;
-    ASSERT_EQ(OpenSourceWorkbook(0), 1);
-    settings.excludedColumns[1] = 1;
-    settings.excludedColumns[4] = 1;
-    settings.columnOrder = {4, 3, 2, 1, 0};
-    settings.htmlTitle = "P";
-    settings.outputPath = (folder / "p.htm").string();
-    settings.outputFormat = kFormatHtml;
-    ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
-    const std::string page = Output("p.htm");
-    EXPECT_NE(page.find("<TH COLSPAN=3 > <B>P</B> </TH></TR>\n"
-                        "<TR><TH>Name</TH><TH>Price</TH><TH>Born</TH></TR>\n"
-                        "<TR><TD>Smith, John</TD><TD>1.5</TD><TD>03/15/2024</TD><TR>"),
-              std::string::npos)
-        << page;
+    // The other outputs follow the column order; HTML keeps the sheet's. A command line marks
+    // the columns it leaves out by number, the wizard the output positions it leaves out.
+    struct Case {
+        int commandLine;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, "<TH COLSPAN=3 > <B>P</B> </TH></TR>\n"
+            "<TR><TH>Name</TH><TH>Price</TH><TH>Born</TH></TR>\n"
+            "<TR><TD>Smith, John</TD><TD>1.5</TD><TD>03/15/2024</TD><TR>"},
+        // Positions 1 and 4 show Born and Name.
+        {0, "<TH COLSPAN=3 > <B>P</B> </TH></TR>\n"
+            "<TR><TH>Age</TH><TH>Price</TH><TH>Note</TH></TR>\n"
+            "<TR><TD>42</TD><TD>1.5</TD><TD>He said \"hi\"</TD><TR>"},
+    };
+    for (const Case& c : cases) {
+        settings.commandLineMode = c.commandLine;
+        settings.sourceTables.Clear();
+        settings.sourceTables.Append(CreateSourceTable(0))->path = kPeople;
+        ASSERT_EQ(OpenSourceWorkbook(0), 1);
+        settings.excludedColumns[1] = 1;
+        settings.excludedColumns[4] = 1;
+        settings.columnOrder = {4, 3, 2, 1, 0};
+        settings.htmlTitle = "P";
+        settings.outputPath = (folder / "p.htm").string();
+        settings.outputFormat = kFormatHtml;
+        ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
+        const std::string page = Output("p.htm");
+        EXPECT_NE(page.find(c.expected), std::string::npos) << page;
+    }
 }
 
 TEST_F(MarkupOutputTest, JsonArraysStayWholeWhateverRowsAreLeftOut) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -134,6 +135,22 @@ TEST_F(SettingsStoreTest, ConcurrentWritersLoseNothing) {
             EXPECT_EQ(number, static_cast<std::uint32_t>(w * 1000 + v));
         }
     }
+}
+
+TEST_F(SettingsStoreTest, AWriteRemovesWhatKilledWritersLeftAndNothingElse) {
+    WriteFile("REGEDIT4\r\n");
+    const fs::path tabrix = fs::path(path).parent_path();
+    for (const char* name : {"registry.reg.tbrx-Ab12cZ", "registry.reg.backup",
+                             "registry.reg.tbrx-Ab12c", "other.reg.tbrx-Ab12cZ"})
+        std::ofstream(tabrix / name) << "REGEDIT4\r\n";
+    SettingsStore store(path);
+    ASSERT_EQ(store.WriteDword("HEADER", 1), 1);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tabrix))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"registry.reg", "registry.reg.lock",
+                                            "registry.reg.backup", "registry.reg.tbrx-Ab12c",
+                                            "other.reg.tbrx-Ab12cZ"}));
 }
 
 TEST_F(SettingsStoreTest, AnUnwritableFolderIsAFailureNotACrash) {

@@ -479,6 +479,34 @@ class ColumnsDialogTest : public QObject {
         QCOMPARE(more[3].name, std::string("PRICE"));
         QCOMPARE(more[3].decimals, 3);
     }
+
+    // HTML keeps the sheet's column order, yet leaves out the column that was unchecked after
+    // the moves, not the one that sits at its place in the sheet.
+    void htmlLeavesOutTheUncheckedColumnAfterMoves() {
+        ShownWizard w;
+        w.SetSource(QString::fromStdString(state->Copy("wizard/columns.xlsx")));
+        w.SetOutput(QString::fromStdString(Out("items.htm")));
+        w.Next();
+        OnNextDialog([](QDialog& dialog) {
+            QTableWidget* list = List(dialog);
+            list->selectRow(3);  // Price to the front
+            for (int i = 0; i < 3; ++i)
+                Click(dialog, "c103");
+            list->item(1, 0)->setCheckState(Qt::Unchecked);  // Code
+            Click(dialog, "c1");
+        });
+        w.Find<QPushButton>(kSheetPageId, "c104")->click();
+        QCOMPARE(Ints(settings.columnOrder), (QList<int>{3, 0, 1, 2, 4}));
+        QCOMPARE(Ints(settings.excludedColumns), (QList<int>{0, 1, 0, 0, 0}));
+        w.Next();
+        QCOMPARE(w.wizard.currentId(), int(kHtmlOptionsPageId));
+        w.Finish();
+
+        const std::string page = ReadWhole(Out("items.htm"));
+        QVERIFY2(page.find("<TR><TH>Name</TH><TH>Qty</TH><TH>Price</TH><TH>Day</TH></TR>\n"
+                           "<TR><TD>ann</TD><TD>1</TD><TD>2.5</TD>") != std::string::npos,
+                 page.c_str());
+    }
 };
 
 }  // namespace tabrix::testing
