@@ -115,12 +115,16 @@ std::size_t RootStartEnd(std::string_view text, std::string_view root) {
 }
 
 // One past the '>' of the last end tag of `item` ("</si>", or with a prefix) in `text`, or 0.
-std::size_t LastItemEnd(std::string_view text, std::string_view item) {
+// Only a '>' at `from` or later is looked at: the bytes before it were looked at by an earlier
+// call (what decides about a '>' lies before it), so a long stretch without an item end costs
+// one pass, not one pass for every piece read.
+std::size_t LastItemEnd(std::string_view text, std::string_view item, std::size_t from) {
     std::size_t at = text.size();
-    while (at > 0) {
-        const std::size_t gt = text.rfind('>', at - 1);
-        if (gt == std::string_view::npos)
+    while (at > from) {
+        const std::size_t found = text.substr(from, at - from).rfind('>');
+        if (found == std::string_view::npos)
             return 0;
+        const std::size_t gt = from + found;
         std::size_t k = gt;
         while (k > 0 && Blank(text[k - 1]))
             --k;
@@ -271,6 +275,7 @@ bool ScanElementRuns(ZipArchive& archive, std::string_view partName, std::string
     std::string pending;  // bytes read and not yet parsed
     bool inRoot = false;
     RunScans scans(runs);
+    std::size_t searched = 0;  // the head of `pending` that holds no item end
     for (;;) {
         const long n = part.Read(chunk.get(), kReadChunk);
         if (n < 0)
@@ -290,7 +295,7 @@ bool ScanElementRuns(ZipArchive& archive, std::string_view partName, std::string
             pending.erase(0, head);
             inRoot = true;
         }
-        const std::size_t cut = LastItemEnd(pending, item);
+        const std::size_t cut = LastItemEnd(pending, item, searched);
         if (cut > 0) {
             std::string rest(pending, cut);
             pending.resize(cut);
@@ -300,6 +305,7 @@ bool ScanElementRuns(ZipArchive& archive, std::string_view partName, std::string
         } else if (pending.size() > kMaxRun) {
             return false;
         }
+        searched = pending.size();
         if (n == 0)
             return scans.Finish() && parser.Feed(pending.data(), pending.size(), true) &&
                    !outer.Failed();
