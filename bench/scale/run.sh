@@ -4,6 +4,8 @@
 # the peak memory (max RSS) per cell, with the string pool's share taken off, and fails when
 # that passes 40 bytes a cell; dbfread then counts every record of the table.
 #   bench/scale/run.sh [TBRX]
+# SCALE_BOOK_DIR, when set, is where the workbook is made and kept (the tests keep it in the
+# build tree).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -12,8 +14,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 
-book="$here/scale.xlsx"
-info="$here/scale.strings"
+books=${SCALE_BOOK_DIR:-$here}
+mkdir -p "$books"
+book="$books/scale.xlsx"
+info="$books/scale.strings"
 if [ ! -f "$book" ] || [ ! -f "$info" ]; then
     echo "making $book ..." >&2
     /usr/bin/python3 "$here/make_scale_sheet.py" "$book" > "$info"
