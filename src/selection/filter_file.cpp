@@ -122,6 +122,10 @@ int SaveFilterFile(std::string path, const FilterFields& fields, std::string* pr
         }
         text.append(name).append(":").append(condition).append("\r\n");
     }
+    // The reader skips a byte order mark at the start: a first name that begins with one
+    // keeps it only behind a mark of the file's own.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.insert(0, "\xEF\xBB\xBF");
     File file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         Report(problem, path, SystemCause("cannot be created"));
