@@ -6,11 +6,12 @@
 // fuzz_support.cpp (the output formats' table and the workbook readers' share a name).
 #pragma once
 
-#include <dirent.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,14 @@ inline const std::string& Sandbox() {
     static const std::string folder = [] {
         const char* base = std::getenv("TABRIX_FUZZ_DIR");
         std::string root = base ? base : (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+        // Folders of processes that ended in a crash (no exit handler ran) go first.
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("tabrix-fuzz-", 0) == 0 &&
+                kill(std::atoi(name.c_str() + 12), 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(entry.path(), error);
+        }
         std::string path = root + "/tabrix-fuzz-" + std::to_string(getpid());
         std::filesystem::remove_all(path);
         for (const char* sub : {"", "/tmp", "/out", "/config", "/state"})
@@ -51,9 +60,13 @@ inline const std::string& Sandbox() {
         setenv("TMPDIR", (path + "/tmp").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
         setenv("XDG_STATE_HOME", (path + "/state").c_str(), 1);
+        // TABRIX_FUZZ_TRACE=1 shows them on standard error.
         SetMessageHandler([](const std::string& text) {
             if (text.empty())
                 Fail("an empty message");
+            static const bool trace = std::getenv("TABRIX_FUZZ_TRACE") != nullptr;
+            if (trace)
+                std::fprintf(stderr, "message: %s\n", text.c_str());
         });
         // Kept on the heap: the exit handler runs after this function's statics are gone.
         static const std::string* const removed = new std::string(path);

@@ -102,6 +102,10 @@ int GetListField(std::string& destination, std::string_view list, int n, char se
 
 std::size_t ReadLine(std::FILE* file, std::string& destination, std::size_t maximum) {
     destination.clear();
+    // Each file says for itself whether it is UTF-16LE: a file the program wrote (in UTF-8)
+    // must not be misread because a wide one was read before it.
+    if (std::ftell(file) == 0)
+        wideInput = false;
     std::size_t count = 0;
     bool sawLineFeed = false;
     while (count < maximum) {
