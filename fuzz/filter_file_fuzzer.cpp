@@ -73,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (problem.empty() && again.Texts() != loaded.Texts()) {
             std::string texts;
             for (std::size_t i = 0; i < names.size(); ++i)
-                texts += names[i] + ": [" + loaded.Texts()[i] + "] [" + again.Texts()[i] + "]\n";
+                texts += tabrix::fuzz::Escaped(names[i]) + ": [" +
+                         tabrix::fuzz::Escaped(loaded.Texts()[i]) + "] [" +
+                         tabrix::fuzz::Escaped(again.Texts()[i]) + "]\n";
             tabrix::fuzz::Fail("a saved filter file loads other conditions:\n" + texts);
         }
     }

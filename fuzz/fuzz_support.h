@@ -32,6 +32,21 @@
 
 namespace tabrix::fuzz {
 
+// A text with every byte outside printable ASCII as \xHH, for messages.
+inline std::string Escaped(std::string_view text) {
+    std::string out;
+    char hex[8];
+    for (const unsigned char c : text) {
+        if (c >= 32 && c < 127 && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 // Stops the run so that the fuzzer (or the replay) reports the input, with what went wrong.
 [[noreturn]] inline void Fail(const std::string& why) {
     std::fprintf(stderr, "fuzz: %s\n", why.c_str());

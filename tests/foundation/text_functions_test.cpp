@@ -161,6 +161,14 @@ TEST_F(ReadLineTest, Utf16WithMarkIsDecodedForThatFileOnly) {
     ReadLine(file, line, 4096);
     EXPECT_EQ(line, "N\xC3\xA9");
     std::fclose(file);
+
+    // The mark's bytes at the start of a later line are text.
+    file = FileWith(std::string("a\n\xFF\xFEx\0\n", 7));
+    ReadLine(file, line, 4096);
+    ReadLine(file, line, 4096);
+    EXPECT_EQ(line, std::string("\xFF\xFEx\0", 4));
+    EXPECT_FALSE(wideInput);
+    std::fclose(file);
 }
 
 }  // namespace
