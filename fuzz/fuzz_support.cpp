@@ -13,8 +13,8 @@ namespace {
 // 23 choose it), and a column list of the last and the first column (bit 24, with /EXCLUDE by
 // bit 25).
 void SelectRowsAndColumns(SourceTable& table, std::uint32_t variant) {
-    static const char* const kConditions[] = {">=1", "!empty()", "<M", "*A*", ">=2024-01-01",
-                                              "1", "!a?c", "<=12:30"};
+    static const char* const kConditions[] = {">=1",          "!empty()", "<M",   "*A*",
+                                              ">=2024-01-01", "1",        "!a?c", "<=12:30"};
     settings.filterList.Clear();
     table.filterConditions.Clear();
     settings.columnNames.Clear();
@@ -64,7 +64,8 @@ void ConvertEverySheet(std::unique_ptr<Book> book, std::uint32_t variant) {
             const int converted = RunConversion(nullptr, 1, name);
             if (trace)
                 std::fprintf(stderr, "fuzz: sheet %d to %s: %s\n", i,
-                             std::string(format.extension).c_str(), converted ? "written" : "failed");
+                             std::string(format.extension).c_str(),
+                             converted ? "written" : "failed");
             RequireEmpty("out", "converting to " + std::string(format.extension));
             RequireEmpty("tmp", "converting to " + std::string(format.extension));
         }

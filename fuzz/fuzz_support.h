@@ -24,9 +24,9 @@
 
 #include "foundation/conversion_settings.h"
 #include "foundation/static_setup.h"
+#include "foundation/text_buffer.h"
 #include "platform/file_calls.h"
 #include "platform/messages.h"
-#include "foundation/text_buffer.h"
 #include "source/source_table.h"
 #include "spreadsheet/book.h"
 
@@ -64,8 +64,8 @@ inline const std::string& Sandbox() {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind("tabrix-fuzz-", 0) == 0 &&
-                kill(std::atoi(name.c_str() + 12), 0) != 0 && errno == ESRCH)
+            if (name.rfind("tabrix-fuzz-", 0) == 0 && kill(std::atoi(name.c_str() + 12), 0) != 0 &&
+                errno == ESRCH)
                 std::filesystem::remove_all(entry.path(), error);
         }
         std::string path = root + "/tabrix-fuzz-" + std::to_string(getpid());

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned sum = 0;
     for (const std::size_t step : {std::size_t{4}, std::size_t{8224}, std::size_t{300000}}) {
         for (std::uint64_t at = 0; at < length; at += step) {
-            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(step, length - at));
+            const std::size_t count =
+                static_cast<std::size_t>(std::min<std::uint64_t>(step, length - at));
             const std::uint8_t* bytes = stream->Fetch(at, count);
             if (!bytes)
                 break;  // the sector chain ends early: the record reader reports it

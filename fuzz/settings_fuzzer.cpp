@@ -17,9 +17,9 @@
 
 namespace {
 
-const char* const kNames[] = {"SRCPATH", "EXPORTPATH", "LASTSRC", "LASTEXPORT", "LASTEXPORTTYPE",
-                              "LANG",    "HEADER",     "UTF8",    "RECENTS",    "SRC0",
-                              "DST0",    "SRC14",      "x",       ""};
+const char* const kNames[] = {
+    "SRCPATH", "EXPORTPATH", "LASTSRC", "LASTEXPORT", "LASTEXPORTTYPE", "LANG", "HEADER",
+    "UTF8",    "RECENTS",    "SRC0",    "DST0",       "SRC14",          "x",    ""};
 
 // Every value of the names above as each reader sees it.
 std::string ValuesSeen(const tabrix::SettingsStore& store, std::string_view except) {
