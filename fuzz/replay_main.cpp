@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
-        const fs::path given(argv[i]);
+        // Absolute: a target may change the working folder (the option parser's works in its
+        // sandbox).
+        const fs::path given = fs::absolute(argv[i]);
         std::error_code error;
         if (fs::is_directory(given, error)) {
             for (const auto& entry : fs::recursive_directory_iterator(given, error))
