@@ -1,6 +1,7 @@
 // Feeds arbitrary text as the parts of an .xlsx package (stored uncompressed, so every mutation
 // reaches the XML parsers instead of failing a checksum), loads it twice (one parser per sheet,
-// then rows cut into tiny runs for several parsers) and requires both loads to agree.
+// then rows cut into tiny runs for several parsers), requires both loads to agree and converts
+// the book into every output format.
 //
 // Input: the parts in the order below, separated by the line "--part--"; parts not given take
 // a small default.
@@ -13,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "spreadsheet/book.h"
+#include "fuzz_support.h"
 #include "spreadsheet/xlsx/row_runs.h"
 #include "spreadsheet/xlsx/xlsx_book.h"
 
@@ -76,64 +77,17 @@ std::string Zip(const std::vector<std::string_view>& texts) {
     return bytes;
 }
 
-std::string Walk(tabrix::Book& book) {
-    std::string seen;
-    tabrix::DateParts parts;
-    for (int i = 0; i < book.SheetCount(); ++i) {
-        tabrix::Sheet* sheet = book.GetSheet(i);
-        seen += sheet->Name() + '\n' + std::to_string(sheet->Hidden()) + ' ' +
-                std::to_string(sheet->LastRow()) + ' ' + std::to_string(sheet->LastCol()) + '\n';
-        int rows = sheet->LastRow() < 64 ? sheet->LastRow() : 64;
-        int cols = sheet->LastCol() < 64 ? sheet->LastCol() : 64;
-        for (int r = -1; r <= rows; ++r) {
-            for (int c = -1; c <= cols; ++c) {
-                int type = sheet->CellType(r, c);
-                const tabrix::Format* format = nullptr;
-                double v = sheet->ReadNum(r, c, &format);
-                char number[32];
-                std::snprintf(number, sizeof number, "%.17g", v);
-                seen += std::to_string(type) + ':' + number + ':';
-                if (format) {
-                    const char* custom = book.CustomNumFormat(format->numFormatId);
-                    seen += std::to_string(format->numFormatId) + (custom ? custom : "");
-                }
-                if (type == tabrix::kCellString) {
-                    std::size_t length = 0;
-                    const char* text = sheet->ReadStr(r, c, &length);
-                    if (text == nullptr || text[length] != '\0')
-                        __builtin_trap();
-                    seen.append(text, length);
-                }
-                seen += std::to_string(sheet->ReadBool(r, c));
-                if (sheet->IsDate(r, c))
-                    seen += std::to_string(book.DateUnpack(v, &parts));
-                seen += ';';
-            }
-            seen += std::to_string(sheet->ColWidth(r)) + std::to_string(sheet->ColHidden(r));
-        }
-    }
-    return seen;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string_view> texts;
-    const std::string_view separator = "\n--part--\n";
-    for (;;) {
-        std::size_t at = input.find(separator);
-        texts.push_back(input.substr(0, at));
-        if (at == std::string_view::npos)
-            break;
-        input.remove_prefix(at + separator.size());
-    }
-    std::string zip = Zip(texts);
+    tabrix::fuzz::Sandbox();
+    const std::string zip =
+        Zip(tabrix::fuzz::SplitParts(std::string_view(reinterpret_cast<const char*>(data), size)));
 
     tabrix::SetRowRunBytes(std::size_t{1} << 30);
     auto one = tabrix::CreateXlsxBook();
     int loaded = tabrix::LoadXlsxFromMemory(one.get(), zip.data(), zip.size(), "fuzz.xlsx");
-    std::string seen = loaded ? Walk(*one) : std::string();
+    std::string seen = loaded ? tabrix::fuzz::Walk(*one) : std::string();
 
     // Two parsers, and six, which append the runs themselves.
     for (unsigned parsers : {2u, 6u}) {
@@ -142,9 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int loadedInRuns =
             tabrix::LoadXlsxFromMemory(runs.get(), zip.data(), zip.size(), "fuzz.xlsx");
         if (loaded != loadedInRuns)
-            __builtin_trap();
-        if (loaded && Walk(*runs) != seen)
-            __builtin_trap();
+            tabrix::fuzz::Fail("the loads in runs disagree on success");
+        if (loaded && tabrix::fuzz::Walk(*runs) != seen)
+            tabrix::fuzz::Fail("the loads in runs read other cells");
     }
+    if (loaded)
+        tabrix::fuzz::ConvertEverySheet(std::move(one), tabrix::fuzz::VariantOf(data, size));
     return 0;
 }

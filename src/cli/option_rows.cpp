@@ -358,8 +358,8 @@ void RememberName(std::vector<std::string>& names, std::string_view name) {
     names.emplace_back(name);
 }
 
-// Whether a file can be opened for reading; otherwise the message, which names the file and
-// the cause, is shown and kept for the batch.
+// Whether a file can be opened for reading (a folder or a device cannot); otherwise the message,
+// which names the file and the cause, is shown and kept for the batch.
 bool CheckReadable(BatchParameters& batch, const char* what, const std::string& path) {
     std::string cause;
     struct stat status;
@@ -367,6 +367,9 @@ bool CheckReadable(BatchParameters& batch, const char* what, const std::string& 
         cause = std::strerror(errno);
     } else if (S_ISDIR(status.st_mode)) {
         cause = "it is a folder";
+    } else if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) || S_ISSOCK(status.st_mode)) {
+        // A device may never end (/dev/zero); a pipe ends with its writer and is read.
+        cause = "it is a device, not a file";
     } else if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
         std::fclose(file);
         return true;

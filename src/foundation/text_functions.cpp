@@ -102,6 +102,12 @@ int GetListField(std::string& destination, std::string_view list, int n, char se
 
 std::size_t ReadLine(std::FILE* file, std::string& destination, std::size_t maximum) {
     destination.clear();
+    // Each file says for itself whether it is UTF-16LE, by a mark at its very start: a file
+    // the program wrote (in UTF-8) must not be misread because a wide one was read before it,
+    // nor because one of its later lines happens to begin with the mark's bytes.
+    const bool fileStart = std::ftell(file) == 0;
+    if (fileStart)
+        wideInput = false;
     std::size_t count = 0;
     bool sawLineFeed = false;
     while (count < maximum) {
@@ -119,7 +125,8 @@ std::size_t ReadLine(std::FILE* file, std::string& destination, std::size_t maxi
     if (!wideInput) {
         if (!destination.empty() && destination.back() == '\r')
             destination.pop_back();
-        if (destination.size() >= 4 && static_cast<unsigned char>(destination[0]) == 0xFF &&
+        if (fileStart && destination.size() >= 4 &&
+            static_cast<unsigned char>(destination[0]) == 0xFF &&
             static_cast<unsigned char>(destination[1]) == 0xFE && destination[3] == '\0') {
             wideInput = true;
             destination.erase(0, 2);

@@ -29,10 +29,11 @@ std::size_t SkipQuoted(std::string_view text);
 // field is decoded from the OEM code page. Returns 0.
 int GetListField(std::string& destination, std::string_view list, int n, char separator);
 // Reads one line of at most `maximum` bytes into `destination`, without its CR LF. A file that
-// starts with the UTF-16LE mark switches every later line of the process to UTF-16LE decoding
-// (the wideInput flag). Returns the number of bytes read, line feed included (0 at the end).
+// starts with the UTF-16LE mark is decoded as UTF-16LE (the wideInput flag); the line read at
+// the start of a file decides anew, and the mark counts only there. Returns the number of
+// bytes read, line feed included (0 at the end).
 std::size_t ReadLine(std::FILE* file, std::string& destination, std::size_t maximum);
-// The process-wide UTF-16LE flag of ReadLine (set once, never cleared by ReadLine).
+// The UTF-16LE flag of ReadLine: set by a file's first line, cleared at the next file's.
 extern bool wideInput;
 // Replaces every non-overlapping occurrence of `find` (exact case), left to right. Returns the
 // length of the result and stores it in *output (when given); returns 0 and leaves *output

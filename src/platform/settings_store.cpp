@@ -267,7 +267,13 @@ int SettingsStore::WriteValue(const std::string& name, const std::string& encode
             continue;
         std::string lineName, lineValue;
         if (SplitValueLine(line, &lineName, &lineValue)) {
-            if (lineName == name && !replaced) {
+            if (lineName == name && replaced) {
+                // A later line of the same name would be the one read back: it goes.
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                --i;
+                continue;
+            }
+            if (lineName == name) {
                 lines[i] = newLine;
                 replaced = true;
             }

@@ -10,7 +10,10 @@ namespace tabrix {
 
 bool ReadListLine(std::FILE* file, std::string& line) {
     // No line-length limit: a long line must not fall apart into several entries.
-    return ReadLine(file, line, std::numeric_limits<std::size_t>::max() - 1) > 0;
+    const bool read = ReadLine(file, line, std::numeric_limits<std::size_t>::max() - 1) > 0;
+    // No name or path holds a NUL: it would end the text wherever the text is written.
+    std::erase(line, '\0');
+    return read;
 }
 
 int SmallNumberAt(std::string_view text, std::size_t at) {

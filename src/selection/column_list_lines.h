@@ -9,8 +9,8 @@
 
 namespace tabrix {
 
-// Reads the next whole line (any length, without its CR LF) into `line`. False at the end of
-// the file.
+// Reads the next whole line (any length, without its CR LF and without NUL characters) into
+// `line`. False at the end of the file.
 bool ReadListLine(std::FILE* file, std::string& line);
 
 // The decimal number whose digits start at text[at]: 0 when there are none. Values above

@@ -122,6 +122,11 @@ int SaveFilterFile(std::string path, const FilterFields& fields, std::string* pr
         }
         text.append(name).append(":").append(condition).append("\r\n");
     }
+    // The reader skips a UTF-8 byte order mark at the start, and takes a file that starts
+    // with the UTF-16LE mark's bytes for UTF-16LE: a first name that begins with either keeps
+    // it only behind a UTF-8 mark of the file's own.
+    if (text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE"))
+        text.insert(0, "\xEF\xBB\xBF");
     File file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         Report(problem, path, SystemCause("cannot be created"));

@@ -369,6 +369,10 @@ TEST_F(CommandLineBatchTest, AFileTheLineNamesThatCannotBeReadStopsTheBatchBefor
         {{"small.xls", "out.csv", "/TYPESLIST:types.txt"}, "types.txt", "No such file", "out.csv"},
         {{"small.xls", "out.csv", "/template:t.tc"}, "t.tc", "No such file", "out.csv"},
         {{"small.xls", "out.csv", "/FILTER:a folder"}, "a folder", "it is a folder", "out.csv"},
+        // A device is never read: /dev/zero would fill memory with one endless line.
+        {{"/LIST:/dev/zero", "out", "/TOcsv"}, "/dev/zero", "it is a device", "out/small.csv"},
+        {{"small.xls", "out.csv", "/TYPESLIST:/dev/zero"}, "/dev/zero", "it is a device",
+         "out.csv"},
         {{"/LIST:books.txt", "out", "/TOcsv"}, "books.txt", "No such file", "out/small.csv"},
         {{"/LIST:books.txt", "small.xls", "out", "/TOcsv"},
          "books.txt",

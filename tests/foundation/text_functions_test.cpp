@@ -138,7 +138,7 @@ TEST_F(ReadLineTest, DeliversLongLinesInPieces) {
     std::fclose(file);
 }
 
-TEST_F(ReadLineTest, Utf16WithMarkIsDecodedAndTheFlagSticks) {
+TEST_F(ReadLineTest, Utf16WithMarkIsDecodedForThatFileOnly) {
     // "Né\r\nx\r\n" in UTF-16LE with its mark.
     const std::string wide("\xFF\xFEN\0\xE9\0\r\0\n\0x\0\r\0\n\0", 16);
     std::FILE* file = FileWith(wide);
@@ -150,10 +150,24 @@ TEST_F(ReadLineTest, Utf16WithMarkIsDecodedAndTheFlagSticks) {
     EXPECT_EQ(line, "x");
     std::fclose(file);
 
-    // A later file without a mark is still read as UTF-16LE.
-    file = FileWith(std::string("a\0b\0\n\0", 6));
+    // A later file without a mark is read as it is (a file saved in UTF-8 after a wide one
+    // was loaded reads back), and one with a mark as UTF-16LE again.
+    file = FileWith("a:b\r\n");
     ReadLine(file, line, 4096);
-    EXPECT_EQ(line, "ab");
+    EXPECT_EQ(line, "a:b");
+    EXPECT_FALSE(wideInput);
+    std::fclose(file);
+    file = FileWith(wide);
+    ReadLine(file, line, 4096);
+    EXPECT_EQ(line, "N\xC3\xA9");
+    std::fclose(file);
+
+    // The mark's bytes at the start of a later line are text.
+    file = FileWith(std::string("a\n\xFF\xFEx\0\n", 7));
+    ReadLine(file, line, 4096);
+    ReadLine(file, line, 4096);
+    EXPECT_EQ(line, std::string("\xFF\xFEx\0", 4));
+    EXPECT_FALSE(wideInput);
     std::fclose(file);
 }
 

@@ -105,6 +105,23 @@ TEST_F(SettingsStoreTest, MalformedAndForeignLinesAreSkippedAndKept) {
     EXPECT_NE(after.find("\"OPEN\"=dword:00000000\r\n"), std::string::npos);
 }
 
+TEST_F(SettingsStoreTest, AWriteReplacesEveryLineOfItsName) {
+    // The last line of a name is the one read: a write that changed only the first was lost.
+    WriteFile(
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\tabrixapp]\n\"HEADER\"=dword:00000000\n"
+        "\"UTF8\"=dword:00000001\n\"HEADER\"=dword:00000000\n"
+        "[HKEY_CURRENT_USER\\SOFTWARE\\tabrixapp]\n\"HEADER\"=dword:00000000\n");
+    SettingsStore store(path);
+    ASSERT_EQ(store.WriteDword("HEADER", 1), 1);
+    std::uint32_t number = 0;
+    EXPECT_EQ(SettingsStore(path).ReadDword("HEADER", &number), 1);
+    EXPECT_EQ(number, 1u);
+    EXPECT_EQ(SettingsStore(path).ReadDword("UTF8", &number), 1);
+    EXPECT_EQ(number, 1u);
+    const std::string text = FileText();
+    EXPECT_EQ(text.find("\"HEADER\""), text.rfind("\"HEADER\""));
+}
+
 TEST_F(SettingsStoreTest, ConcurrentWritersLoseNothing) {
     constexpr int kWriters = 8;
     constexpr int kValuesEach = 25;

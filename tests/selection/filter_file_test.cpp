@@ -170,6 +170,20 @@ TEST_F(FilterFileTest, SaveThenLoadGivesTheConditionsBack) {
     EXPECT_EQ(loaded.Texts(), (std::vector<std::string>{"<=10", "", "!X*"}));
 }
 
+TEST_F(FilterFileTest, FirstNamesThatLookLikeAByteOrderMarkComeBack) {
+    // A saved file starting with these bytes would lose them (UTF-8 mark) or be read as
+    // UTF-16LE (its mark, a ':' and a NUL); a wide file read before must not matter either.
+    ReadFilterPairs(Write("wide.flt", std::string("\xFF\xFEx\0:\0y\0\r\0\n\0", 12)), pairs_);
+    for (const std::string& name : {std::string("\xEF\xBB\xBFName"), std::string("\xFF\xFE")}) {
+        const Fields saved({name, "b"}, {std::string("\0<M", 3), ">=1"});
+        const std::string path = (folder_ / "marks.flt").string();
+        ASSERT_EQ(SaveFilterFile(path, saved, nullptr), 1);
+        Fields loaded({name, "b"}, {"", ""});
+        ASSERT_EQ(LoadFilterFile(path, loaded, nullptr), 1);
+        EXPECT_EQ(loaded.Texts(), saved.Texts());
+    }
+}
+
 TEST(ProposedFilterFileName, CutsTheFileNameAtItsFirstDot) {
     EXPECT_EQ(ProposedFilterFileName("/home/u/out.dir/data.csv"), "/home/u/out.dir/data");
     EXPECT_EQ(ProposedFilterFileName("/tmp/data.tar.gz"), "/tmp/data");

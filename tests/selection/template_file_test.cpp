@@ -45,6 +45,16 @@ TEST_F(TemplateTest, SaveAndLoadRestoreEveryColumn) {
                                                      "2 Price Numeric 10"}));
 }
 
+TEST_F(TemplateTest, ANameWithANulComesBackFromItsSavedTemplate) {
+    // The saved line ends the name at the NUL; the reader drops NULs, so both agree.
+    TableWithHeader({"a", "b"});
+    const std::string path = WriteFile("nul.tc", std::string("x\0y:N5.1\r\n", 11));
+    ASSERT_EQ(LoadTemplate(path, nullptr), 1);
+    EXPECT_EQ(ColumnName(0), "xy");
+    ASSERT_EQ(SaveTemplate(path), 1);
+    EXPECT_EQ(ReadFile(path), "xy:N5.1\r\nb:C1.0\r\n");
+}
+
 TEST_F(TemplateTest, LinesArePositional) {
     MessageCatcher catcher;
     // What a line gives is marked as the user's (typeSet, widthSet, decimalsSet).
