@@ -569,9 +569,10 @@ TEST_F(DbfOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameTableMemosAndLines) 
             table[i] = ReadWhole(folder / "t.dbf");
             memo[i] = ReadWhole(folder / (version == 0x30 ? "t.fpt" : "t.dbt"));
             std::istringstream in(log);
+            // The lines without their time stamp, which may cross a second between the runs.
             for (std::string line; std::getline(in, line);)
                 if (line.find(" saved ") == std::string::npos)
-                    told[i] += line + "\n";
+                    told[i] += line.substr(line.find(' ', line.find(' ') + 1) + 1) + "\n";
         }
         unsetenv("TABRIX_THREADS");
         std::uint32_t records = 0;
