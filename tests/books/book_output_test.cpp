@@ -270,17 +270,19 @@ TEST_F(BookOutputTest, DatesOfA1904BookKeepTheirDay) {
     EXPECT_EQ(sheet.ReadNum(4, 0), 45366.5);  // General: no date
 }
 
-// /SKIPDUPS applies to books as to every other output; /nowritehdr leaves the header out.
+// /SKIPDUPS applies to books as to every other output (a row in other case is no duplicate);
+// /nowritehdr leaves the header out.
 TEST_P(BothKindsTest, SkipDupsAndNoHeader) {
     const std::string out = std::string("d") + GetParam();
     const ProgramResult r = Run({"dups.xlsx", out, "/SKIPDUPS", "/nowritehdr"});
     ASSERT_EQ(r.status, 0) << r.err;
     auto book = Load(out);
     const Sheet& sheet = *book->GetSheet(0);
-    ASSERT_EQ(sheet.LastRow(), 3);
+    ASSERT_EQ(sheet.LastRow(), 4);
     EXPECT_STREQ(sheet.ReadStr(0, 0), "a");
     EXPECT_STREQ(sheet.ReadStr(1, 0), "b");
-    EXPECT_STREQ(sheet.ReadStr(2, 0), "c");
+    EXPECT_STREQ(sheet.ReadStr(2, 0), "A");
+    EXPECT_STREQ(sheet.ReadStr(3, 0), "c");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BothKindsTest, ::testing::Values(".xls", ".xlsx"),

@@ -428,8 +428,7 @@ TEST_F(TextOutputTest, RowsLaidOutOnSeveralThreadsGiveTheSameBytes) {
 }
 
 // The duplicate test built on every core keeps what a test in row order keeps: the first row of
-// every key (the cell texts joined and upper-cased), so the CSV without the duplicates, its
-// lines reduced the same way, is the oracle. Empty rows have one key between them unless left
+// every key (the cell texts, exactly), so the CSV without its repeated lines is the oracle. Empty rows have one key between them unless left
 // out.
 TEST_F(TextOutputTest, DuplicateRowsFoundOnSeveralThreadsAreThoseOfTheRowOrder) {
     const std::string repeats = std::string(TABRIX_FIXTURES) + "/engine/repeats.xlsx";
@@ -453,9 +452,8 @@ TEST_F(TextOutputTest, DuplicateRowsFoundOnSeveralThreadsAreThoseOfTheRowOrder) 
         std::set<std::string> seen;
         bool header = true;
         while (std::getline(all, line)) {
-            std::string key = line.substr(0, line.size() - 1);  // without the CR
-            std::erase(key, ',');
-            if (header || seen.insert(UpperCase(key)).second)
+            const std::string key = line.substr(0, line.size() - 1);  // without the CR
+            if (header || seen.insert(key).second)
                 expected += line + "\n";
             header = false;
         }
@@ -488,10 +486,13 @@ TEST_F(TextOutputTest, SortedRowsKeepTheFirstOfTheirDuplicatesAndFiltersSkipWith
     settings.outputFormat = kFormatCsv;
     ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
     const std::string sorted = ReadWhole(settings.outputPath);
-    // Apple and APPLE are one row to the duplicate test; whichever sorts first is written.
+    // The second kiwi repeats the first; Apple and APPLE differ in case, so both stay, in the
+    // order the sort leaves their equal amounts in.
     const bool appleFirst = sorted.find("4,Apple,3,y\r\n") != std::string::npos;
     EXPECT_EQ(sorted, std::string("1,plum,3000000000,x\r\n2,pear,10,x\r\n3,fig,5,x\r\n") +
-                          (appleFirst ? "4,Apple,3,y\r\n" : "4,APPLE,3,Y\r\n") + "5,kiwi,2,z\r\n");
+                          (appleFirst ? "4,Apple,3,y\r\n5,APPLE,3,Y\r\n"
+                                      : "4,APPLE,3,Y\r\n5,Apple,3,y\r\n") +
+                          "6,kiwi,2,z\r\n");
 
     settings.sortEnabled = 0;
     settings.skipDuplicates = 0;
