@@ -49,7 +49,8 @@ class DbfWriter : public FormatWriter {
   private:
     // Values of a field that were changed to fit it.
     struct FieldChanges {
-        std::uint64_t cut = 0;      // texts cut, numbers that lost decimal digits
+        std::uint64_t cut = 0;      // texts cut
+        std::uint64_t rounded = 0;  // numbers rounded to the field's decimals
         std::uint64_t starred = 0;  // numbers too wide, the field filled with '*'
     };
 

@@ -314,6 +314,16 @@ TEST_F(SqlOutputTest, TheLastWrittenColumnEndsTheStatements) {
     EXPECT_EQ(prg.substr(prg.size() - end.size()), end);
 }
 
+// A scale narrower than the values is the database's to round to: the script keeps every
+// digit (a cut would turn -0.25 into -0.2 where the database stores -0.3).
+TEST_F(SqlOutputTest, NumbersKeepEveryDigitWhateverTheDeclaredScale) {
+    settings.typeList.Append(new ColumnInfo{"Amount", 'N', 6, 1});
+    const std::string script = Convert("scale.sql", kFormatSql);
+    EXPECT_NE(script.find("Numeric(6,1)"), std::string::npos) << script;
+    for (const char* value : {"'3.14'", "'0.01'", "'-0.25'", "'1234.5'"})
+        EXPECT_NE(script.find(value), std::string::npos) << value;
+}
+
 TEST_F(SqlOutputTest, ATableNeedsAColumn) {
     settings.commandLineMode = 0;  // the wizard's choice of columns counts
     settings.sourceTables.Append(CreateSourceTable(0))->path = kScript;
