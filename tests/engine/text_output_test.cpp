@@ -122,21 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TextCase{"DefaultCsv", [] {}, "p.csv", kFormatCsv,
                                "Name,Age,Price,Born,Note\r\n"
                                "\"Smith, John\",42,1.5,03/15/2024,He said \"hi\"\r\n"
-                               "padded,7,2.25,12/31/1999,line break\r\n"
+                               "padded,7,2.25,12/31/1999,\"line\nbreak\"\r\n"
                                "Caf\xE9 \x80," +
                                    kRow3 + "\r\n"},
                       TextCase{"DoubleQuotesAllButNumbers", [] { settings.quoteChar = '"'; },
                                "p.csv", kFormatCsv,
                                "\"Name\",\"Age\",\"Price\",\"Born\",\"Note\"\r\n"
                                "\"Smith, John\",42,1.5,\"03/15/2024\",\"He said \"\"hi\"\"\"\r\n"
-                               "\"  padded  \",7,2.25,\"12/31/1999\",\"line break\"\r\n"
+                               "\"  padded  \",7,2.25,\"12/31/1999\",\"line\nbreak\"\r\n"
                                "\"Caf\xE9 \x80\",0,-3,\"01/02/2000\",\"" +
                                    kLong + "\"\r\n"},
                       TextCase{"SingleQuotesKeepInnerBlanks", [] { settings.quoteChar = '\''; },
                                "p.txt", kFormatTxt,
                                "'Name','Age','Price','Born','Note'\r\n"
                                "'Smith, John','42','1.5','03/15/2024','He said \"hi\"'\r\n"
-                               "'  padded  ','7','2.25','12/31/1999','line break'\r\n"
+                               "'  padded  ','7','2.25','12/31/1999','line\nbreak'\r\n"
                                "'Caf\xE9 \x80','0','-3','01/02/2000','" +
                                    kLong + "'\r\n"},
                       TextCase{"CommaDecimalsAreQuotedByTheCommaRule",
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "p.csv", kFormatCsv,
                                "\"Smith, John\",42,\"1,5\",03/15/2024,He said \"hi\"\n"
-                               "padded,7,\"2,25\",12/31/1999,line break\n"
+                               "padded,7,\"2,25\",12/31/1999,\"line\nbreak\"\n"
                                "Caf\xE9 \x80," +
                                    kRow3 + "\n"},
                       TextCase{"TabsRowIdAndLowerCaseHeader",
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "p.tsv", kFormatTsv,
                                "rowid,name\tage\tprice\tborn\tnote\r\n"
                                "1,Smith, John\t42\t1.5\t03/15/2024\tHe said \"hi\"\r\n"
-                               "2,padded\t7\t2.25\t12/31/1999\tline break\r\n"
+                               "2,padded\t7\t2.25\t12/31/1999\t\"line\nbreak\"\r\n"
                                "3,Caf\xE9 \x80\t0\t-3\t01/02/2000\t" +
                                    kLong + "\r\n"},
                       TextCase{"ExplicitDateOrderReordersCsvDates",
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "p.csv", kFormatCsv,
                                "\"Smith, John\",42,1.5,15.03.2024,He said \"hi\"\r\n"
-                               "padded,7,2.25,31.12.1999,line break\r\n"
+                               "padded,7,2.25,31.12.1999,\"line\nbreak\"\r\n"
                                "Caf\xE9 \x80,0,-3,02.01.2000," +
                                    kLong + "\r\n"},
                       TextCase{"TsvKeepsTheNormalDateText",
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "p.tsv", kFormatTsv,
                                "Smith, John\t42\t1.5\t03/15/2024\tHe said \"hi\"\r\n"
-                               "padded\t7\t2.25\t12/31/1999\tline break\r\n"
+                               "padded\t7\t2.25\t12/31/1999\t\"line\nbreak\"\r\n"
                                "Caf\xE9 \x80\t0\t-3\t01/02/2000\t" +
                                    kLong + "\r\n"},
                       TextCase{"Utf8WithMark",
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "p.csv", kFormatCsv,
                                "\xEF\xBB\xBF\"Smith, John\",42,1.5,03/15/2024,He said \"hi\"\r\n"
-                               "padded,7,2.25,12/31/1999,line break\r\n"
+                               "padded,7,2.25,12/31/1999,\"line\nbreak\"\r\n"
                                "Caf\xC3\xA9 \xE2\x82\xAC," +
                                    kRow3 + "\r\n"},
                       TextCase{"NoTrimKeepsTheCellText",
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "p.txt", kFormatTxt,
                                "\"Smith, John\",42,1.5,03/15/2024,He said \"hi\"\r\n"
-                               "  padded  ,7,2.25,12/31/1999,line break\r\n"
+                               "  padded  ,7,2.25,12/31/1999,\"line\nbreak\"\r\n"
                                "Caf\xE9 \x80," +
                                    kRow3 + "\r\n"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
@@ -269,8 +269,8 @@ TEST_P(ReadBackCases, EveryFieldReadsBackWhole) {
     ASSERT_TRUE(read.has_value());
     std::string expected = std::string("Text\x1f") + kQuotingName + "\n";
     int number = 0;
-    for (std::string text : kQuotingTexts) {
-        std::replace(text.begin(), text.end(), '\n', ' ');
+    // A line break reads back as it is, inside its quoted field.
+    for (const std::string text : kQuotingTexts) {
         expected += text + "\x1f" + std::to_string(++number) + "\n";
     }
     EXPECT_EQ(*read, expected);
@@ -296,7 +296,7 @@ TEST_F(TextOutputTest, ADelimiterOfSeveralCharactersIsNeverMadeByAFieldEnd) {
               "Text--\"a;b,c|d e\tf--g\"\r\n"
               "a;b--1\r\na,b--2\r\na\tb--3\r\na|b--4\r\na b--5\r\n"
               "\"\"\"quoted\"\"\"--6\r\n\"  \"\"blank first\"\"\"--7\r\nO'Brien--8\r\n"
-              "say \"hi\"--9\r\nline break;here--10\r\n\"x--y\"--11\r\n\"a-\"--12\r\n"
+              "say \"hi\"--9\r\n\"line\nbreak;here\"--10\r\n\"x--y\"--11\r\n\"a-\"--12\r\n"
               "plain--13\r\n");
 }
 
