@@ -37,7 +37,8 @@ TEST(MarkupOptions, EachOptionReachesItsDocument) {
     const OptionCase cases[] = {
         {{"t.htm", "/TITLE=T & <t>", "/BORDER=2", "/NUMBER", "/COLOR=112233", "/BACKGROUND=445566"},
          "t.htm",
-         {"<head><title>T &amp; &lt;t&gt;</title></head><body text=\"#112233\" "
+         {"<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+          "<title>T &amp; &lt;t&gt;</title></head><body text=\"#112233\" "
           "bgcolor=\"#445566\">\n<TABLE BORDER=2><TR> <TH COLSPAN=8 > <B>T &amp; &lt;t&gt;</B>",
           "<TR><TH>N</TH><TH>Name &amp; Co</TH>", "<TR><TD>2</TD><TD>Smith"}},
         {{"f.htm", "/ASFORM"}, "f.htm", {"<TABLE BORDER><TR><TD><B>Name &amp; Co</B></TD>"}},
