@@ -128,6 +128,8 @@ int XmlSpreadsheetWriter::Head(RunState& run, std::string* error) {
         "<Style ss:ID=\"Date\"><NumberFormat ss:Format=\"";
     head += DateFormatOf(settings.dateOrder);
     head += ";@\"/></Style>\r\n</Styles>\r\n<Worksheet ss:Name=\"Sheet1\">\r\n<Table>\r\n<Row>\r\n";
+    if (settings.rowId)
+        head += "<Cell ss:StyleID=\"header\"><Data ss:Type=\"String\">ROWID</Data></Cell>\r\n";
     for (const std::int32_t position : run.selected) {
         head += "<Cell ss:StyleID=\"header\"><Data ss:Type=\"String\">";
         AppendXmlEscaped(head, ColumnName(run.ColumnAt(position)));
@@ -157,9 +159,11 @@ void XmlSpreadsheetWriter::Cell(RunState& run, std::int32_t row, std::int32_t /*
 
 void XmlSpreadsheetWriter::RowEnd(RunState& run) {
     row_.assign("<Row>\r\n");
+    // The record number is a cell of its own: text between the cells would be no cell at all.
     if (settings.rowId) {
+        row_ += "<Cell><Data ss:Type=\"Number\">";
         AppendNumber(row_, run.records);
-        row_ += ',';
+        row_ += "</Data></Cell>\r\n";
     }
     row_ += run.line;
     row_ += settings.lineEnd;
