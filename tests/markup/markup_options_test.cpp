@@ -50,6 +50,11 @@ TEST(MarkupOptions, EachOptionReachesItsDocument) {
         {{"c.xml", "/CHANNEL"}, "c.xml", {"<Channel>\r\n<item>\r\n", " </Channel>\r\n </Root>"}},
         {{"x.xls", "/ASXML"}, "x.xls", {"<?mso-application progid=\"Excel.Sheet\"?>"}},
         {{"j.json"}, "j.json", {"[{\"Name & Co\":\"Smith & Sons <Ltd>\",", "\"end\"}]"}},
+        // Two columns of one name: JSON readers keep one member of a name, so the second is
+        // renamed.
+        {{"d.json", "/COLUMNS:Name & Co:Code,Unit Price (EUR):Code"},
+         "d.json",
+         {"[{\"Code\":\"Smith & Sons <Ltd>\",\"Code1\":\""}},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.arguments.front());
