@@ -281,7 +281,8 @@ TEST_F(SqlOutputTest, SheetAndHeaderTextsOnlyEverNameATableOrAColumn) {
 
     // A Clipper string has no escapes: what would end it or its line becomes '_'.
     const std::string prg = convertNames("n.prg", kFormatPrg);
-    EXPECT_EQ(prg.rfind(" DBCREATE (\"names.xlsx\", {;\r\n", 0), 0u) << prg;
+    // The table is named after the workbook, not the workbook: running the script keeps it.
+    EXPECT_EQ(prg.rfind(" DBCREATE (\"names.dbf\", {;\r\n", 0), 0u) << prg;
     EXPECT_NE(prg.find("\r\n{\"say _hi_\",  "), std::string::npos);
     EXPECT_NE(prg.find("\r\n{\"x'); DROP TABLE y; --\",  "), std::string::npos);
     EXPECT_NE(prg.find("\r\n{\"Line_break\",  "), std::string::npos);
