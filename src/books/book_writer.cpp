@@ -18,8 +18,24 @@ namespace {
 // 1 January 1904 in the 1900 date system.
 constexpr double kDays1900To1904 = 1462;
 
+// Numeric, integer and date types: their number cells go into the new book as numbers with
+// the source's format, so that a date stays a date there, not its text.
 bool WrittenAsNumber(char type) {
-    return type == 'F' || type == 'N' || type == 'O' || type == 'Y';
+    switch (type) {
+        case 'F':
+        case 'N':
+        case 'O':
+        case 'Y':
+        case 'I':
+        case '+':
+        case 'B':
+        case 'D':
+        case 'T':
+        case '@':
+            return true;
+        default:
+            return false;
+    }
 }
 
 // UTF-16 units of a UTF-8 text.

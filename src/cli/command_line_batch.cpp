@@ -34,6 +34,7 @@
 #include "selection/filter_rows.h"
 #include "selection/template_file.h"
 #include "source/cell_text.h"
+#include "source/column_structure.h"
 #include "source/source_table.h"
 
 namespace tabrix {
@@ -394,6 +395,15 @@ int ConvertSource(Batch& b, const std::string& path) {
         Tell(why);
         b.failed = true;
         return 0;
+    }
+    // /SRCHDR: row 0 is the header whatever it holds. A first sheet the header test took for
+    // data gets the header's names now, as later sheets do when they are selected, so that the
+    // column list, the sort, the filters and the types find the columns by those names.
+    if (table->forceHeader && table->openBook->firstDataRow == 0) {
+        table->openBook->firstDataRow = 1;
+        NamesFromHeaderRow();
+        if (!settings.allToChar)
+            RemeasureSourceTypes();
     }
     if (table->forceHeader)
         table->openBook->firstDataRow = 1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dbase/byte_order.h"
+#include "foundation/text_functions.h"
 #include "platform/codepage.h"
 #include "platform/utf8.h"
 
@@ -105,18 +106,13 @@ std::string PlainDigits(const std::string& text) {
 
 }  // namespace
 
-std::string NumberText(std::string text, int decimals) {
+std::string NumberText(std::string text, int decimals, bool* lost) {
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     text = PlainDigits(text);
-    const std::size_t dot = text.find('.');
-    if (dot == std::string::npos)
-        return text;
-    if (decimals <= 0) {
-        text.resize(dot);
-    } else if (text.size() - dot - 1 > static_cast<std::size_t>(decimals)) {
-        text.resize(dot + 1 + static_cast<std::size_t>(decimals));
-    }
+    const bool rounded = RoundDecimals(text, decimals);
+    if (lost)
+        *lost = rounded;
     return text;
 }
 

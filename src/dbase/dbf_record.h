@@ -29,9 +29,10 @@ std::string EncodeToWidth(std::string_view utf8, std::size_t width, const std::s
 void PlaceText(std::string& record, const DbfField& field, std::string_view bytes);
 
 // The text an N field shows for a cell text: trailing blanks removed, an exponent form
-// (1.5E+20) laid out in plain digits; with 0 decimals cut at the first '.', otherwise after
-// `decimals` digits past the '.'. Nothing is rounded, missing decimals are not added.
-std::string NumberText(std::string text, int decimals);
+// (1.5E+20) laid out in plain digits, rounded to `decimals` digits past the '.' (halves away
+// from zero, as dBase rounds a value into the field; with 0 decimals no '.'). Missing decimals
+// are not added. *lost (when given) tells whether rounding changed the value.
+std::string NumberText(std::string text, int decimals, bool* lost = nullptr);
 // Whether a text is a number an N field can hold: an optional sign, digits, and an optional
 // '.' with more digits ("-3", "1.5", "0.", ".5"), after optional leading blanks.
 bool IsNumberText(std::string_view text);

@@ -65,14 +65,6 @@ std::string Shape(const DbfField& field) {
     return shape + ")";
 }
 
-// Whether cutting `text` to `kept` lost a digit other than a trailing zero of the decimals.
-bool LostDigits(std::string_view text, std::size_t kept) {
-    for (std::size_t i = kept; i < text.size(); ++i)
-        if (text[i] >= '1' && text[i] <= '9')
-            return true;
-    return false;
-}
-
 // Checks the existing table that append mode adds rows to. *existing receives its head.
 int CheckAppendTarget(OutputFile& file, const DbfLayout& layout, ExistingTable* existing,
                       std::string* error) {
@@ -271,6 +263,9 @@ void DbfWriter::TakeRowNotes(std::string& line, std::int32_t row) {
             case RowNote::kStarred:
                 ++changes_[index].starred;
                 break;
+            case RowNote::kRounded:
+                ++changes_[index].rounded;
+                break;
         }
     }
 }
@@ -366,7 +361,8 @@ void DbfWriter::PlaceTextValue(std::string& line, const DbfField& field, std::si
 void DbfWriter::PlaceNumberValue(std::string& line, const DbfField& field, std::size_t index) {
     while (!text_.empty() && text_.back() == ' ')
         text_.pop_back();
-    const std::string number = NumberText(text_, field.decimals);
+    bool rounded = false;
+    const std::string number = NumberText(text_, field.decimals, &rounded);
     if (number.empty())
         return;
     // A text that is no number would make the table unreadable for its readers.
@@ -382,8 +378,8 @@ void DbfWriter::PlaceNumberValue(std::string& line, const DbfField& field, std::
                        "the number " + number + " does not fit the " +
                            std::to_string(field.width) +
                            " characters of the field; it holds '*' instead");
-    } else if (LostDigits(text_, number.size())) {
-        AddRowNote(line, RowNote::kCut, index);
+    } else if (rounded) {
+        AddRowNote(line, RowNote::kRounded, index);
     }
 }
 
@@ -451,17 +447,23 @@ void DbfWriter::NoteChangedValues() {
         const DbfField& field = layout_.fields[i];
         const FieldChanges& c = changes_[i];
         // Overflows of a measured field were told one by one already.
-        const std::uint64_t counted = c.cut + (field.widthSet ? c.starred : 0);
+        const std::uint64_t counted = c.cut + c.rounded + (field.widthSet ? c.starred : 0);
         if (counted == 0)
             continue;
         std::string what = std::to_string(counted) + (counted == 1 ? " value was" : " values were");
         what += field.widthSet ? " changed to fit the size " + Shape(field) + " set for it: "
                                : " changed to fit the field " + Shape(field) + ": ";
-        if (c.cut > 0)
-            what += std::to_string(c.cut) + " cut";
-        if (field.widthSet && c.starred > 0)
-            what += std::string(c.cut > 0 ? ", " : "") + std::to_string(c.starred) +
-                    " too wide, filled with '*'";
+        std::string parts;
+        const auto add = [&parts](std::uint64_t count, const char* how) {
+            if (count == 0)
+                return;
+            parts += (parts.empty() ? "" : ", ") + std::to_string(count) + how;
+        };
+        add(c.cut, " cut");
+        add(c.rounded, " rounded");
+        if (field.widthSet)
+            add(c.starred, " too wide, filled with '*'");
+        what += parts;
         notes_.Field(ColumnName(field.column), field.name, what);
     }
 }

@@ -54,12 +54,13 @@ class DbfWriter : public FormatWriter {
   private:
     // Values of a field that were changed to fit it.
     struct FieldChanges {
-        std::uint64_t cut = 0;      // texts cut, numbers that lost decimal digits
+        std::uint64_t cut = 0;      // texts cut
+        std::uint64_t rounded = 0;  // numbers rounded to the field's decimals
         std::uint64_t starred = 0;  // numbers too wide, the field filled with '*'
     };
 
     // What a laid-out row asks RowEnd to do, in the order its cells asked.
-    enum class RowNote : char { kMemo, kValue, kCut, kStarred };
+    enum class RowNote : char { kMemo, kValue, kCut, kStarred, kRounded };
 
     void WritePending();
     void PlaceTextValue(std::string& line, const DbfField& field, std::size_t index);

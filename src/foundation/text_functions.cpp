@@ -203,4 +203,55 @@ void ShowSystemError(std::string* destination) {
     }
 }
 
+bool RoundDecimals(std::string& text, int decimals) {
+    const std::size_t first = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    std::size_t dot = std::string::npos;
+    std::size_t digits = 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        if (text[i] == '.' && dot == std::string::npos)
+            dot = i;
+        else if (text[i] >= '0' && text[i] <= '9')
+            ++digits;
+        else
+            return false;
+    }
+    if (digits == 0 || dot == std::string::npos)
+        return false;
+    const std::size_t keep = dot + (decimals > 0 ? 1 + static_cast<std::size_t>(decimals) : 0);
+    const std::size_t next = decimals > 0 ? keep : dot + 1;  // the first digit given up
+    if (next >= text.size()) {
+        if (decimals <= 0)
+            text.resize(dot);
+        return false;
+    }
+    bool lost = false;
+    for (std::size_t i = next; i < text.size(); ++i)
+        lost = lost || text[i] != '0';
+    const bool up = text[next] >= '5';
+    text.resize(keep);
+    if (up) {
+        std::size_t i = text.size();
+        bool carry = true;
+        while (carry && i > first) {
+            --i;
+            if (text[i] == '.')
+                continue;
+            if (text[i] == '9') {
+                text[i] = '0';
+            } else {
+                ++text[i];
+                carry = false;
+            }
+        }
+        if (carry)
+            text.insert(first, 1, '1');
+    }
+    if (text.size() == first || text[first] == '.')
+        text.insert(first, 1, '0');  // ".5" to 0 decimals is "1", ".4" is "0"
+    // No minus sign on a zero: "-0.001" to 2 decimals is "0.00".
+    if (first == 1 && text.find_first_of("123456789") == std::string::npos)
+        text.erase(0, 1);
+    return lost;
+}
+
 }  // namespace tabrix

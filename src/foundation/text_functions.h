@@ -55,4 +55,11 @@ void ShowSystemError(std::string* destination);
 // ASCII-only case-insensitive equality (names of options, columns, sheets, filters).
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// Rounds a plain decimal text ("-12.345", "0.5", "7") to at most `decimals` digits after its
+// '.', halves away from zero, as a database or a dBase field of that scale rounds a value:
+// "0.129" to 2 decimals is "0.13", "9.996" is "10.00", "-0.001" is "0.00". With 0 decimals the
+// '.' goes too. Returns whether a digit other than a trailing zero was lost. A text that is no
+// plain decimal (an exponent, letters) is left as it is.
+bool RoundDecimals(std::string& text, int decimals);
+
 }  // namespace tabrix

@@ -154,9 +154,11 @@ int HtmlWriter::Head(RunState& run, std::string* /*error*/) {
 
     // Each run titles its pages by its own source unless a title is set.
     const std::string& title = settings.htmlTitle.empty() ? table.path : settings.htmlTitle;
-    std::string head = "<head><title>";
-    AppendHtmlEscaped(head, title);
-    head += "</title></head>";
+    // The encoding named, so that a browser reads the bytes as they were written.
+    head_ = "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+            DocumentEncodingName() + "\"><title>";
+    AppendHtmlEscaped(head_, title);
+    head_ += "</title></head>";
 
     bodyLine_ = "<body text=\"#";
     if (!settings.htmlTextColor.empty()) {
@@ -197,7 +199,7 @@ int HtmlWriter::Head(RunState& run, std::string* /*error*/) {
         }
         tableHead_ += "</TR>\n";
     }
-    WriteOutputText(*run.output, head + bodyLine_ + tableHead_);
+    WriteOutputText(*run.output, head_ + bodyLine_ + tableHead_);
     return 1;
 }
 
@@ -272,7 +274,7 @@ void HtmlWriter::SwitchPage(RunState& run) {
         error_ = "the page " + folder_ + next + " cannot be created: " + why;
         return;
     }
-    WriteOutputText(*run.output, bodyLine_ + tableHead_);
+    WriteOutputText(*run.output, head_ + bodyLine_ + tableHead_);
 }
 
 void HtmlWriter::RowEnd(RunState& run) {

@@ -33,6 +33,7 @@ class HtmlWriter : public FormatWriter {
     bool paging_ = false;
     std::vector<std::int32_t> columns_;  // written, in sheet order
     std::vector<std::string> names_;     // their names, escaped
+    std::string head_;                   // the title and the encoding: heads every page
     std::string bodyLine_;               // starts every page
     std::string tableHead_;              // table layout: starts every page's table
     std::string folder_;                 // of the output, with its '/' (or empty)

@@ -1,6 +1,7 @@
 #include "markup/json_writer.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "foundation/conversion_settings.h"
@@ -29,10 +30,16 @@ bool AsciiOnly() {
 int JsonWriter::Prepare(RunState& run, std::string* /*error*/) {
     std::vector<std::string>& starts = MemberStarts();
     starts.assign(static_cast<std::size_t>(std::max(run.positionCount, 0)), std::string());
+    // A reader keeps one member of each name: a name that came before gets "1" appended (as
+    // table fields do) until it is new, so that no column's value is lost.
+    std::set<std::string> used;
     for (const std::int32_t position : run.selected) {
+        std::string name = ColumnName(run.ColumnAt(position));
+        while (!used.insert(name).second)
+            name += '1';
         std::string& start = starts[static_cast<std::size_t>(position)];
         start = "\"";
-        AppendJsonEscaped(start, ColumnName(run.ColumnAt(position)), false, AsciiOnly());
+        AppendJsonEscaped(start, name, false, AsciiOnly());
         start += "\":\"";
     }
     return 1;

@@ -3,6 +3,7 @@
 #include "contract/output_text.h"
 #include "foundation/conversion_settings.h"
 #include "markup/markup_text.h"
+#include "platform/digits.h"
 #include "source/cell_text.h"
 
 namespace tabrix {
@@ -30,6 +31,37 @@ std::string_view DateFormatOf(char dateOrder) {
         default:
             return "mm/dd/yyyy";
     }
+}
+
+// The ISO text of a date cell of a date column, as a DateTime cell holds it; false for every
+// other cell. Only days at midnight: a reader of these documents in wide use keeps either the
+// day or the time of a DateTime, so a moment with a time stays its text. Days before March
+// 1900 a reader counting from 1900 gets wrong.
+bool DateValue(const OpenBook& openBook, std::int32_t row, std::int32_t column, char type,
+               std::string& out) {
+    if (type != 'D' && type != 'T' && type != '@')
+        return false;
+    if (!openBook.sheet || !openBook.book)
+        return false;
+    const Sheet& sheet = *openBook.sheet;
+    if (sheet.CellType(row, column) != kCellNumber || !sheet.IsDate(row, column) ||
+        CellDateForm(openBook, row, column) != DateForm::kDate)
+        return false;
+    DateParts p;
+    if (!openBook.book->DateUnpackToSecond(sheet.ReadNum(row, column), &p))
+        return false;
+    if (p.hour != 0 || p.minute != 0 || p.second != 0)
+        return false;
+    if (p.year < 1900 || (p.year == 1900 && p.month < 3) || p.year > 9999)
+        return false;
+    out.clear();
+    AppendDecimal(out, p.year, 4);
+    out += '-';
+    AppendDecimal(out, p.month, 2);
+    out += '-';
+    AppendDecimal(out, p.day, 2);
+    out += "T00:00:00.000";
+    return true;
 }
 
 }  // namespace
@@ -96,6 +128,8 @@ int XmlSpreadsheetWriter::Head(RunState& run, std::string* error) {
         "<Style ss:ID=\"Date\"><NumberFormat ss:Format=\"";
     head += DateFormatOf(settings.dateOrder);
     head += ";@\"/></Style>\r\n</Styles>\r\n<Worksheet ss:Name=\"Sheet1\">\r\n<Table>\r\n<Row>\r\n";
+    if (settings.rowId)
+        head += "<Cell ss:StyleID=\"header\"><Data ss:Type=\"String\">ROWID</Data></Cell>\r\n";
     for (const std::int32_t position : run.selected) {
         head += "<Cell ss:StyleID=\"header\"><Data ss:Type=\"String\">";
         AppendXmlEscaped(head, ColumnName(run.ColumnAt(position)));
@@ -108,6 +142,13 @@ int XmlSpreadsheetWriter::Head(RunState& run, std::string* error) {
 
 void XmlSpreadsheetWriter::Cell(RunState& run, std::int32_t row, std::int32_t /*position*/,
                                 std::int32_t column, char type, std::int32_t /*decimals*/) {
+    // A date stays a date to the spreadsheet that reads the document.
+    if (DateValue(*run.openBook, row, column, type, cell_)) {
+        run.line += "<Cell ss:StyleID=\"Date\"><Data ss:Type=\"DateTime\">";
+        run.line += cell_;
+        run.line += "</Data></Cell>\r\n";
+        return;
+    }
     CellText(*run.openBook, row, column, cell_);
     const std::string_view text = TrimBlanks(cell_);
     run.line += WrittenAsNumber(type, text) ? "<Cell><Data ss:Type=\"Number\">"
@@ -118,9 +159,11 @@ void XmlSpreadsheetWriter::Cell(RunState& run, std::int32_t row, std::int32_t /*
 
 void XmlSpreadsheetWriter::RowEnd(RunState& run) {
     row_.assign("<Row>\r\n");
+    // The record number is a cell of its own: text between the cells would be no cell at all.
     if (settings.rowId) {
+        row_ += "<Cell><Data ss:Type=\"Number\">";
         AppendNumber(row_, run.records);
-        row_ += ',';
+        row_ += "</Data></Cell>\r\n";
     }
     row_ += run.line;
     row_ += settings.lineEnd;

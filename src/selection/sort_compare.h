@@ -13,14 +13,10 @@
 
 namespace tabrix {
 
-enum class SortMode {
-    kText,     // cell texts, byte by byte (UTF-8 bytes: code point order, case matters)
-    kNumeric,  // cell numbers
-};
-
-// Numeric when sheet row 1 of `column` holds a number, whatever the other rows hold; text
-// otherwise (also when the book has no sheet or no row 1).
-SortMode DecideSortMode(const OpenBook& openBook, std::int32_t column);
+// The order of a column's cells, whatever mix of them it holds: number cells (dates among
+// them) by value, before every other cell; the others by their cell texts, byte by byte (UTF-8
+// bytes: code point order, case matters), an empty cell being the empty text. So 9 sorts
+// before 10 even where row 1 holds a text, and a text never passes for 0.
 
 // -1, 0 or 1 as a is below, equal to or above b: a strict weak order on every double, so that
 // the sort orders any column. Numbers however close or far apart keep their order (0 and -0
@@ -36,7 +32,6 @@ struct RowCompareContext {
     const ItemArray<std::int32_t>* rowOrder = nullptr;
     std::int32_t column = 0;
     std::int32_t ascending = 1;  // 0: the whole order reversed
-    SortMode mode = SortMode::kText;
     std::string first, second;
 };
 
@@ -44,24 +39,23 @@ struct RowCompareContext {
 // or positive as row i sorts before, with or after row j.
 int RowCompare(RowCompareContext& context, std::int32_t i, std::int32_t j);
 
-// The sort column's key of every row firstRow .. firstRow + count - 1, read once: the cell
-// texts (text mode) or numbers (numeric mode) RowCompare would read.
+// The sort column's key of every row firstRow .. firstRow + count - 1, read once: the number
+// or the cell text RowCompare would read.
 struct SortKeys {
     std::int32_t firstRow = 0;
-    SortMode mode = SortMode::kText;
-    std::vector<double> numbers;
-    std::string texts;              // every text, one after another
-    std::vector<std::size_t> ends;  // row k's text ends at ends[k]
+    std::vector<char> isNumber;     // row k holds a number
+    std::vector<double> numbers;    // row k's number (0 for the others)
+    std::string texts;              // every other row's text, one after another
+    std::vector<std::size_t> ends;  // row k's text ends at ends[k] (empty for a number)
+    bool allNumbers = true;
 
-    void Read(const OpenBook& openBook, std::int32_t column, std::int32_t first, std::int32_t count,
-              SortMode sortMode);
+    void Read(const OpenBook& openBook, std::int32_t column, std::int32_t first, std::int32_t count);
     // As RowCompare on rows a and b (ascending).
     int Compare(std::int32_t a, std::int32_t b) const;
 };
 
-// Sorts the table's rows before a run: rowOrder gets the rows firstDataRow .. rowCount-1, the
-// mode is decided on row 1 of `column`, and the entries are sorted by RowCompare's order on keys
-// read once per row. Returns 1;
+// Sorts the table's rows before a run: rowOrder gets the rows firstDataRow .. rowCount-1,
+// sorted by RowCompare's order on keys read once per row. Returns 1;
 // 0 (rowOrder left empty) when the table has no loaded sheet.
 int SortTableRows(SourceTable& table, std::int32_t column, std::int32_t ascending);
 

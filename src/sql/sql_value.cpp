@@ -107,23 +107,6 @@ bool IsPlainSqlNumber(std::string_view text) {
     return i == text.size();
 }
 
-void CutSqlDecimals(std::string& text, int decimals) {
-    if (text.find_first_of("eE") != std::string::npos)
-        return;
-    const std::size_t dot = text.find('.');
-    if (dot == std::string::npos || decimals < 0)
-        return;
-    std::size_t end = dot + 1;
-    while (end < text.size() && end - dot - 1 < static_cast<std::size_t>(decimals) &&
-           IsDigit(text[end]))
-        ++end;
-    // Only digits are cut: what follows them (a text that is no number) stays.
-    std::size_t digitsEnd = end;
-    while (digitsEnd < text.size() && IsDigit(text[digitsEnd]))
-        ++digitsEnd;
-    text.erase(end, digitsEnd - end);
-}
-
 void AppendQuotedSqlText(std::string& out, std::string_view text, char quote, SqlDialect dialect) {
     out.push_back(quote);
     if (dialect == SqlDialect::kMySql) {
@@ -175,7 +158,7 @@ bool SqlDateText(const OpenBook& openBook, std::int32_t row, std::int32_t column
 }
 
 void AppendSqlValue(const OpenBook& openBook, std::int32_t row, std::int32_t column, char type,
-                    std::int32_t decimals, SqlDialect dialect, std::string& scratch,
+                    std::int32_t /*decimals*/, SqlDialect dialect, std::string& scratch,
                     std::string& line) {
     std::string& text = scratch;
     if (type == 'D' || type == 'T') {
@@ -192,10 +175,10 @@ void AppendSqlValue(const OpenBook& openBook, std::int32_t row, std::int32_t col
             return;
         }
     } else {
+        // Numbers keep every digit: the column's declared scale has the database round them,
+        // as it rounds every value it stores there.
         CellText(openBook, row, column, text);
         BlankLineBreaks(text);
-        if (type == 'N' && decimals > 0)
-            CutSqlDecimals(text, decimals);
     }
 
     const std::string_view trimmed = WithoutBlanks(text);

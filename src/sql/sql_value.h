@@ -15,10 +15,6 @@ namespace tabrix {
 // -?(digits[.digits] | .digits)([eE][+-]?digits)?: a literal every dialect reads as a number.
 bool IsPlainSqlNumber(std::string_view text);
 
-// Cuts a number's text after `decimals` digits behind its first '.'. A text in exponent form
-// is left whole: its digits are no decimals.
-void CutSqlDecimals(std::string& text, int decimals);
-
 // Appends `text` in `quote` quotes, each `quote` inside doubled; in the MySQL dialect, whose
 // strings take the backslash as an escape, each backslash doubled too.
 void AppendQuotedSqlText(std::string& out, std::string_view text, char quote, SqlDialect dialect);
@@ -29,8 +25,9 @@ void AppendQuotedSqlText(std::string& out, std::string_view text, char quote, Sq
 bool SqlDateText(const OpenBook& openBook, std::int32_t row, std::int32_t column, bool withTime,
                  std::string& out);
 
-// Appends the value of cell (row, column) of a column of type `type` (with `decimals` for 'N')
-// as the INSERT statement writes it. `scratch` is work space.
+// Appends the value of cell (row, column) of a column of type `type` as the INSERT statement
+// writes it; a number keeps every digit whatever its column's decimals (the database rounds it
+// to the declared scale). `scratch` is work space.
 //  - Dates (D, and T with the time) in ISO form, quoted; Oracle's to_date(...) call bare; a
 //    cell without a date gives null.
 //  - An empty value of a column that holds no text (numbers, dates, logical) is null.

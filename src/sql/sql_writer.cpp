@@ -248,7 +248,13 @@ int PrgWriter::Head(RunState& run, std::string* /*error*/) {
     const std::string& path = run.table->path;
     const std::size_t slash = path.rfind('/');
     std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
-    CutToChars(title, 255);
+    // The table the script creates is named after the workbook, never the workbook itself:
+    // "book.xlsx" gives "book.dbf", so that running the script leaves the workbook alone.
+    const std::size_t dot = title.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        title.resize(dot);
+    CutToChars(title, 251);
+    title += ".dbf";
     std::string text = " DBCREATE (\"" + ClipperLiteralText(title) + "\", {;\r\n";
     for (const std::int32_t position : run.selected) {
         std::string name = ClipperLiteralText(ColumnName(run.ColumnAt(position)));

@@ -25,6 +25,9 @@ namespace {
 bool NeedsWrapping(std::string_view written, std::string_view delimiter) {
     if (!written.empty() && written.front() == '"')
         return true;
+    // A line break inside quotes belongs to the field; bare, it would end the record.
+    if (written.find_first_of("\r\n") != std::string_view::npos)
+        return true;
     if (delimiter.empty())
         return false;
     if (written.find(delimiter) != std::string_view::npos)
@@ -105,7 +108,9 @@ std::string_view LayOutField(const RunState& run, std::int32_t row, std::int32_t
     }
     text.assign(1, ' ');
     text += scratch;
-    BlankLineBreaks(text, 1);
+    // A delimited field keeps its line breaks inside quotes; a fixed-width line has no room.
+    if (settings.fixedWidth)
+        BlankLineBreaks(text, 1);
     if (type == 'N' && settings.decimalSeparator != '.') {
         const std::size_t dot = text.find('.');
         if (dot != std::string::npos)

@@ -191,8 +191,8 @@ TEST_P(BothKindsTest, TwoWorkbooksOfABatchGiveTwoBooks) {
 
 // Output columns show the selected positions in order: the header names and data of source
 // columns Item, Price and Code stand in output columns 0 to 2, and each output column takes
-// the width and hidden state of the column it shows. Numbers keep their currency format;
-// an integer column (type I) and a date column are written as text.
+// the width and hidden state of the column it shows. Numbers keep their currency format; an
+// integer column (type I) stays numbers and a date column dates, each with its source format.
 TEST_P(BothKindsTest, ColumnsTakeTheLayoutOfTheColumnTheyShow) {
     const std::string out = std::string("lay") + GetParam();
     ProgramResult r =
@@ -214,28 +214,28 @@ TEST_P(BothKindsTest, ColumnsTakeTheLayoutOfTheColumnTheyShow) {
     EXPECT_EQ(sheet.ReadNum(2, 1, &format), 1234.5);
     ASSERT_TRUE(format && book->CustomNumFormat(format->numFormatId));
     EXPECT_STREQ(book->CustomNumFormat(format->numFormatId), "\"$\"#,##0.00");
-    EXPECT_EQ(sheet.CellType(1, 3), kCellString);
-    EXPECT_STREQ(sheet.ReadStr(1, 3), "3");
-    EXPECT_STREQ(sheet.ReadStr(1, 4), "03/15/2024");
+    EXPECT_EQ(sheet.ReadNum(1, 3), 3);
+    EXPECT_EQ(sheet.ReadNum(1, 4), 45366);  // 15 March 2024
+    EXPECT_TRUE(sheet.IsDate(1, 4));
 
     const std::string dump = Oracle(out);
     if (dump.empty())
         GTEST_SKIP() << "no xlrd/openpyxl to check the book against";
     for (const char* line : {"col 0 width 25.00 hidden 0\n", "col 1 width 14.00 hidden 0\n",
                              "col 2 width 6.00 hidden 1\n", "1,1: number 1.5 | \"$\"#,##0.00\n",
-                             "2,1: number 1234.5 | \"$\"#,##0.00\n", "1,3: text 3 | General\n",
-                             "2,4: text 12/31/2023 | General\n"})
+                             "2,1: number 1234.5 | \"$\"#,##0.00\n", "1,3: number 3.0 | General\n",
+                             "2,4: date 2023-12-31T00:00:00 | yyyy-mm-dd\n"})
         EXPECT_TRUE(Contains(dump, line)) << line << dump;
 }
 
-// Types F, N, O and Y are written as numbers with the source format, every other type as the
-// cell's text.
+// Number, integer and date types are written as numbers with the source format, every other
+// type as the cell's text.
 TEST_F(BookOutputTest, TypeLettersDecideNumbersOrTexts) {
     const struct {
         char type;
         bool number;
-    } cases[] = {{'F', true},  {'N', true},  {'O', true},  {'Y', true}, {'I', false},
-                 {'C', false}, {'D', false}, {'L', false}, {'M', false}};
+    } cases[] = {{'F', true},  {'N', true}, {'O', true},  {'Y', true}, {'I', true},
+                 {'C', false}, {'D', true}, {'L', false}, {'M', false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         const std::string out = std::string("t") + c.type + ".xls";
@@ -270,17 +270,19 @@ TEST_F(BookOutputTest, DatesOfA1904BookKeepTheirDay) {
     EXPECT_EQ(sheet.ReadNum(4, 0), 45366.5);  // General: no date
 }
 
-// /SKIPDUPS applies to books as to every other output; /nowritehdr leaves the header out.
+// /SKIPDUPS applies to books as to every other output (a row in other case is no duplicate);
+// /nowritehdr leaves the header out.
 TEST_P(BothKindsTest, SkipDupsAndNoHeader) {
     const std::string out = std::string("d") + GetParam();
     const ProgramResult r = Run({"dups.xlsx", out, "/SKIPDUPS", "/nowritehdr"});
     ASSERT_EQ(r.status, 0) << r.err;
     auto book = Load(out);
     const Sheet& sheet = *book->GetSheet(0);
-    ASSERT_EQ(sheet.LastRow(), 3);
+    ASSERT_EQ(sheet.LastRow(), 4);
     EXPECT_STREQ(sheet.ReadStr(0, 0), "a");
     EXPECT_STREQ(sheet.ReadStr(1, 0), "b");
-    EXPECT_STREQ(sheet.ReadStr(2, 0), "c");
+    EXPECT_STREQ(sheet.ReadStr(2, 0), "A");
+    EXPECT_STREQ(sheet.ReadStr(3, 0), "c");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BothKindsTest, ::testing::Values(".xls", ".xlsx"),

@@ -788,8 +788,8 @@ TEST_F(DbfOutputTest, PythonDbfReadsDatesWithATimeOfDay) {
     }
 }
 
-// Widths a type list sets are kept as they are; the values that do not fit are cut or marked
-// as the field's type has it, and one line per field counts them.
+// Widths a type list sets are kept as they are; the values that do not fit are cut, rounded or
+// marked as the field's type has it, and one line per field counts them.
 TEST_F(DbfOutputTest, ExplicitStructureIsKeptAndItsChangesCounted) {
     struct Case {
         const char* name;
@@ -799,7 +799,7 @@ TEST_F(DbfOutputTest, ExplicitStructureIsKeptAndItsChangesCounted) {
         std::vector<std::string> lines;   // told, besides the date that is no date
     };
     const Case cases[] = {
-        {"text and decimals cut",
+        {"text cut, decimals rounded",
          {{"Name", 'C', 3, 0}, {"Amount", 'N', 4, 2}},
          {"field NAME C 3 0", "field AMOUNT N 4 2", "field AMOUNT1 N 4 2"},
          {"NAME='Smi' | AMOUNT=1.5 | AMOUNT1=7", "NAME='Caf' | AMOUNT=3.14 | AMOUNT1=12",
@@ -807,7 +807,7 @@ TEST_F(DbfOutputTest, ExplicitStructureIsKeptAndItsChangesCounted) {
          {"column \"Name\" (field NAME): 3 values were changed to fit the size C(3) set for "
           "it: 3 cut",
           "column \"Amount\" (field AMOUNT): 1 value was changed to fit the size N(4,2) set "
-          "for it: 1 cut"}},
+          "for it: 1 rounded"}},
         {"numbers too wide",
          {{"Amount", 'N', 2, 1}},
          {"field NAME C 10 0", "field AMOUNT N 2 1", "field AMOUNT1 N 2 1"},

@@ -122,21 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TextCase{"DefaultCsv", [] {}, "p.csv", kFormatCsv,
                                "Name,Age,Price,Born,Note\r\n"
                                "\"Smith, John\",42,1.5,03/15/2024,He said \"hi\"\r\n"
-                               "padded,7,2.25,12/31/1999,line break\r\n"
+                               "padded,7,2.25,12/31/1999,\"line\nbreak\"\r\n"
                                "Caf\xE9 \x80," +
                                    kRow3 + "\r\n"},
                       TextCase{"DoubleQuotesAllButNumbers", [] { settings.quoteChar = '"'; },
                                "p.csv", kFormatCsv,
                                "\"Name\",\"Age\",\"Price\",\"Born\",\"Note\"\r\n"
                                "\"Smith, John\",42,1.5,\"03/15/2024\",\"He said \"\"hi\"\"\"\r\n"
-                               "\"  padded  \",7,2.25,\"12/31/1999\",\"line break\"\r\n"
+                               "\"  padded  \",7,2.25,\"12/31/1999\",\"line\nbreak\"\r\n"
                                "\"Caf\xE9 \x80\",0,-3,\"01/02/2000\",\"" +
                                    kLong + "\"\r\n"},
                       TextCase{"SingleQuotesKeepInnerBlanks", [] { settings.quoteChar = '\''; },
                                "p.txt", kFormatTxt,
                                "'Name','Age','Price','Born','Note'\r\n"
                                "'Smith, John','42','1.5','03/15/2024','He said \"hi\"'\r\n"
-                               "'  padded  ','7','2.25','12/31/1999','line break'\r\n"
+                               "'  padded  ','7','2.25','12/31/1999','line\nbreak'\r\n"
                                "'Caf\xE9 \x80','0','-3','01/02/2000','" +
                                    kLong + "'\r\n"},
                       TextCase{"CommaDecimalsAreQuotedByTheCommaRule",
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "p.csv", kFormatCsv,
                                "\"Smith, John\",42,\"1,5\",03/15/2024,He said \"hi\"\n"
-                               "padded,7,\"2,25\",12/31/1999,line break\n"
+                               "padded,7,\"2,25\",12/31/1999,\"line\nbreak\"\n"
                                "Caf\xE9 \x80," +
                                    kRow3 + "\n"},
                       TextCase{"TabsRowIdAndLowerCaseHeader",
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "p.tsv", kFormatTsv,
                                "rowid\tname\tage\tprice\tborn\tnote\r\n"
                                "1\tSmith, John\t42\t1.5\t03/15/2024\tHe said \"hi\"\r\n"
-                               "2\tpadded\t7\t2.25\t12/31/1999\tline break\r\n"
+                               "2\tpadded\t7\t2.25\t12/31/1999\t\"line\nbreak\"\r\n"
                                "3\tCaf\xE9 \x80\t0\t-3\t01/02/2000\t" +
                                    kLong + "\r\n"},
                       TextCase{"RowIdTakesTheFieldDelimiter",
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "p.csv", kFormatCsv,
                                "\"ROWID\";\"Name\";\"Age\";\"Price\";\"Born\";\"Note\"\r\n"
                                "1;\"Smith, John\";42;1.5;\"03/15/2024\";\"He said \"\"hi\"\"\"\r\n"
-                               "2;\"  padded  \";7;2.25;\"12/31/1999\";\"line break\"\r\n"
+                               "2;\"  padded  \";7;2.25;\"12/31/1999\";\"line\nbreak\"\r\n"
                                "3;\"Caf\xE9 \x80\";0;-3;\"01/02/2000\";\"" +
                                    kLong + "\"\r\n"},
                       TextCase{"ExplicitDateOrderReordersCsvDates",
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "p.csv", kFormatCsv,
                                "\"Smith, John\",42,1.5,15.03.2024,He said \"hi\"\r\n"
-                               "padded,7,2.25,31.12.1999,line break\r\n"
+                               "padded,7,2.25,31.12.1999,\"line\nbreak\"\r\n"
                                "Caf\xE9 \x80,0,-3,02.01.2000," +
                                    kLong + "\r\n"},
                       TextCase{"TsvKeepsTheNormalDateText",
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "p.tsv", kFormatTsv,
                                "Smith, John\t42\t1.5\t03/15/2024\tHe said \"hi\"\r\n"
-                               "padded\t7\t2.25\t12/31/1999\tline break\r\n"
+                               "padded\t7\t2.25\t12/31/1999\t\"line\nbreak\"\r\n"
                                "Caf\xE9 \x80\t0\t-3\t01/02/2000\t" +
                                    kLong + "\r\n"},
                       TextCase{"Utf8WithMark",
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "p.csv", kFormatCsv,
                                "\xEF\xBB\xBF\"Smith, John\",42,1.5,03/15/2024,He said \"hi\"\r\n"
-                               "padded,7,2.25,12/31/1999,line break\r\n"
+                               "padded,7,2.25,12/31/1999,\"line\nbreak\"\r\n"
                                "Caf\xC3\xA9 \xE2\x82\xAC," +
                                    kRow3 + "\r\n"},
                       TextCase{"NoTrimKeepsTheCellText",
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "p.txt", kFormatTxt,
                                "\"Smith, John\",42,1.5,03/15/2024,He said \"hi\"\r\n"
-                               "  padded  ,7,2.25,12/31/1999,line break\r\n"
+                               "  padded  ,7,2.25,12/31/1999,\"line\nbreak\"\r\n"
                                "Caf\xE9 \x80," +
                                    kRow3 + "\r\n"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
@@ -322,8 +322,8 @@ TEST_P(ReadBackCases, EveryFieldReadsBackWhole) {
     ASSERT_TRUE(read.has_value());
     std::string expected = std::string("Text\x1f") + kQuotingName + "\n";
     int number = 0;
-    for (std::string text : kQuotingTexts) {
-        std::replace(text.begin(), text.end(), '\n', ' ');
+    // A line break reads back as it is, inside its quoted field.
+    for (const std::string text : kQuotingTexts) {
         expected += text + "\x1f" + std::to_string(++number) + "\n";
     }
     EXPECT_EQ(*read, expected);
@@ -349,7 +349,7 @@ TEST_F(TextOutputTest, ADelimiterOfSeveralCharactersIsNeverMadeByAFieldEnd) {
               "Text--\"a;b,c|d e\tf--g\"\r\n"
               "a;b--1\r\na,b--2\r\na\tb--3\r\na|b--4\r\na b--5\r\n"
               "\"\"\"quoted\"\"\"--6\r\n\"  \"\"blank first\"\"\"--7\r\nO'Brien--8\r\n"
-              "say \"hi\"--9\r\nline break;here--10\r\n\"x--y\"--11\r\n\"a-\"--12\r\n"
+              "say \"hi\"--9\r\n\"line\nbreak;here\"--10\r\n\"x--y\"--11\r\n\"a-\"--12\r\n"
               "plain--13\r\n");
 }
 
@@ -527,8 +527,7 @@ TEST_F(TextOutputTest, EveryFormatLaidOutOnSeveralThreadsGivesTheSameBytes) {
 }
 
 // The duplicate test built on every core keeps what a test in row order keeps: the first row of
-// every key (the cell texts joined and upper-cased), so the CSV without the duplicates, its
-// lines reduced the same way, is the oracle. Empty rows have one key between them unless left
+// every key (the cell texts, exactly), so the CSV without its repeated lines is the oracle. Empty rows have one key between them unless left
 // out.
 TEST_F(TextOutputTest, DuplicateRowsFoundOnSeveralThreadsAreThoseOfTheRowOrder) {
     const std::string repeats = std::string(TABRIX_FIXTURES) + "/engine/repeats.xlsx";
@@ -552,9 +551,8 @@ TEST_F(TextOutputTest, DuplicateRowsFoundOnSeveralThreadsAreThoseOfTheRowOrder) 
         std::set<std::string> seen;
         bool header = true;
         while (std::getline(all, line)) {
-            std::string key = line.substr(0, line.size() - 1);  // without the CR
-            std::erase(key, ',');
-            if (header || seen.insert(UpperCase(key)).second)
+            const std::string key = line.substr(0, line.size() - 1);  // without the CR
+            if (header || seen.insert(key).second)
                 expected += line + "\n";
             header = false;
         }
@@ -604,10 +602,13 @@ TEST_F(TextOutputTest, SortedRowsKeepTheFirstOfTheirDuplicatesAndFiltersSkipWith
     settings.outputFormat = kFormatCsv;
     ASSERT_EQ(RunConversion(nullptr, 1, ""), 1);
     const std::string sorted = ReadWhole(settings.outputPath);
-    // Apple and APPLE are one row to the duplicate test; whichever sorts first is written.
+    // The second kiwi repeats the first; Apple and APPLE differ in case, so both stay, in the
+    // order the sort leaves their equal amounts in.
     const bool appleFirst = sorted.find("4,Apple,3,y\r\n") != std::string::npos;
     EXPECT_EQ(sorted, std::string("1,plum,3000000000,x\r\n2,pear,10,x\r\n3,fig,5,x\r\n") +
-                          (appleFirst ? "4,Apple,3,y\r\n" : "4,APPLE,3,Y\r\n") + "5,kiwi,2,z\r\n");
+                          (appleFirst ? "4,Apple,3,y\r\n5,APPLE,3,Y\r\n"
+                                      : "4,APPLE,3,Y\r\n5,Apple,3,y\r\n") +
+                          "6,kiwi,2,z\r\n");
 
     settings.sortEnabled = 0;
     settings.skipDuplicates = 0;

@@ -91,6 +91,30 @@ TEST(TextFunctionsTest, ReplaceAll) {
     EXPECT_EQ(ReplaceAll("aaaa", "aa", "b", nullptr), 2u);  // non-overlapping, left to right
 }
 
+// Rounding to a field's scale goes halves away from zero, carries through the digits, and
+// never leaves a minus sign on a zero; texts that are no plain decimals are left alone.
+TEST(TextFunctionsTest, RoundDecimalsAsAFieldOfThatScale) {
+    const struct {
+        const char* text;
+        int decimals;
+        const char* rounded;
+        bool lost;
+    } cases[] = {
+        {"0.129", 2, "0.13", true},      {"-0.125", 1, "-0.1", true},  {"-0.15", 1, "-0.2", true},
+        {"3.14159", 2, "3.14", true},    {"9.996", 2, "10.00", true},  {"-99.5", 0, "-100", true},
+        {"12.7", 0, "13", true},         {"12.0", 0, "12", false},     {"2.50", 1, "2.5", false},
+        {"2.5", 3, "2.5", false},        {"1.", 2, "1.", false},       {"7", 2, "7", false},
+        {".5", 0, "1", true},            {".4", 0, "0", true},         {"-0.001", 2, "0.00", true},
+        {"0.0000001", 2, "0.00", true},  {"1.5E+20", 0, "1.5E+20", false},
+        {"1.2345abc", 2, "1.2345abc", false},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(RoundDecimals(text, c.decimals), c.lost) << c.text;
+        EXPECT_EQ(text, c.rounded) << c.text;
+    }
+}
+
 TEST(TextFunctionsTest, CopyTokenAndCountChar) {
     std::string token;
     std::size_t length = 0;

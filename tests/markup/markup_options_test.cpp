@@ -37,7 +37,8 @@ TEST(MarkupOptions, EachOptionReachesItsDocument) {
     const OptionCase cases[] = {
         {{"t.htm", "/TITLE=T & <t>", "/BORDER=2", "/NUMBER", "/COLOR=112233", "/BACKGROUND=445566"},
          "t.htm",
-         {"<head><title>T &amp; &lt;t&gt;</title></head><body text=\"#112233\" "
+         {"<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+          "<title>T &amp; &lt;t&gt;</title></head><body text=\"#112233\" "
           "bgcolor=\"#445566\">\n<TABLE BORDER=2><TR> <TH COLSPAN=8 > <B>T &amp; &lt;t&gt;</B>",
           "<TR><TH>N</TH><TH>Name &amp; Co</TH>", "<TR><TD>2</TD><TD>Smith"}},
         {{"f.htm", "/ASFORM"}, "f.htm", {"<TABLE BORDER><TR><TD><B>Name &amp; Co</B></TD>"}},
@@ -49,6 +50,11 @@ TEST(MarkupOptions, EachOptionReachesItsDocument) {
         {{"c.xml", "/CHANNEL"}, "c.xml", {"<Channel>\r\n<item>\r\n", " </Channel>\r\n </Root>"}},
         {{"x.xls", "/ASXML"}, "x.xls", {"<?mso-application progid=\"Excel.Sheet\"?>"}},
         {{"j.json"}, "j.json", {"[{\"Name & Co\":\"Smith & Sons <Ltd>\",", "\"end\"}]"}},
+        // Two columns of one name: JSON readers keep one member of a name, so the second is
+        // renamed.
+        {{"d.json", "/COLUMNS:Name & Co:Code,Unit Price (EUR):Code"},
+         "d.json",
+         {"[{\"Code\":\"Smith & Sons <Ltd>\",\"Code1\":\""}},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.arguments.front());

@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                        settings.xlsAsXml = 1;
                        settings.dateOrder = '2';
-                       settings.rowId = 1;  // text before the cells, which readers pass over
+                       settings.rowId = 1;  // a first column headed ROWID
                    },
                    "a.xls", kFormatXls, "xml", "sheet"},
         GoldenCase{"json", [] { settings.utf8 = 1; }, "j.json", kFormatJson, "", "json"},

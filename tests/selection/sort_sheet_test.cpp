@@ -29,7 +29,6 @@ void ExpectAllDataRows(const SourceTable& table) {
 
 TEST_P(RowSort, NumbersSortByValueHoweverFarApart) {
     SourceTable& table = Open("Numbers");
-    ASSERT_EQ(DecideSortMode(*table.openBook, 0), SortMode::kNumeric);
     ASSERT_EQ(SortTableRows(table, 0, 1), 1);
     ExpectAllDataRows(table);
     // 1.2, 1.9 and 2 lie within 1 of each other and still sort by value.
@@ -49,14 +48,15 @@ TEST_P(RowSort, NumbersSortByValueHoweverFarApart) {
     EXPECT_EQ(ColumnInRowOrder(table, 1), Texts(ascending.rbegin(), ascending.rend()));
 }
 
-TEST_P(RowSort, TextInRowOneSortsTheColumnAsText) {
+// Row 1 holds the text "10", a later row the number 9: the number goes first, by value, then
+// the texts by their bytes, the empty cell first among them.
+TEST_P(RowSort, NumbersGoBeforeTextsWhateverRowOneHolds) {
     SourceTable& table = Open("Texts");
-    ASSERT_EQ(DecideSortMode(*table.openBook, 0), SortMode::kText);
     ASSERT_EQ(SortTableRows(table, 0, 1), 1);
     ExpectAllDataRows(table);
-    const Texts ascending{"",
+    const Texts ascending{"9",
+                          "",
                           "10",
-                          "9",
                           "Apple",
                           "Eclair",
                           "Zebra",
@@ -88,13 +88,18 @@ TEST_P(RowSort, RowCompareComparesPositionsOfTheRowOrder) {
     context.openBook = table.openBook.get();
     context.rowOrder = &table.rowOrder;
     context.column = 0;
-    context.mode = SortMode::kNumeric;
     EXPECT_LT(RowCompare(context, 0, 1), 0);
     EXPECT_GT(RowCompare(context, 0, 2), 0);
     EXPECT_EQ(RowCompare(context, 1, 1), 0);
     context.ascending = 0;
     EXPECT_GT(RowCompare(context, 0, 1), 0);
-    context.mode = SortMode::kText;  // "3" against "10" by bytes
+
+    // In the Texts sheet row 1 holds the text "10" and row 2 the number 9.
+    SourceTable& texts = Open("Texts");
+    texts.rowOrder.Resize(2);
+    texts.rowOrder.FillIdentity(1);
+    context.openBook = texts.openBook.get();
+    context.rowOrder = &texts.rowOrder;
     context.ascending = 1;
     EXPECT_GT(RowCompare(context, 0, 1), 0);
 }
@@ -115,7 +120,6 @@ TEST_P(RowSort, KeysReadOnceGiveTheOrderOfCellsReadPerComparison) {
                 context.rowOrder = &table.rowOrder;
                 context.column = column;
                 context.ascending = ascending;
-                context.mode = DecideSortMode(*table.openBook, column);
                 SortRowOrder(table.rowOrder, [&context](std::int32_t i, std::int32_t j) {
                     return RowCompare(context, i, j);
                 });

@@ -281,7 +281,8 @@ TEST_F(SqlOutputTest, SheetAndHeaderTextsOnlyEverNameATableOrAColumn) {
 
     // A Clipper string has no escapes: what would end it or its line becomes '_'.
     const std::string prg = convertNames("n.prg", kFormatPrg);
-    EXPECT_EQ(prg.rfind(" DBCREATE (\"names.xlsx\", {;\r\n", 0), 0u) << prg;
+    // The table is named after the workbook, not the workbook: running the script keeps it.
+    EXPECT_EQ(prg.rfind(" DBCREATE (\"names.dbf\", {;\r\n", 0), 0u) << prg;
     EXPECT_NE(prg.find("\r\n{\"say _hi_\",  "), std::string::npos);
     EXPECT_NE(prg.find("\r\n{\"x'); DROP TABLE y; --\",  "), std::string::npos);
     EXPECT_NE(prg.find("\r\n{\"Line_break\",  "), std::string::npos);
@@ -312,6 +313,16 @@ TEST_F(SqlOutputTest, TheLastWrittenColumnEndsTheStatements) {
         "{\"Note\",                             \"C\",  255,  0  },; \r\n\r\n })";
     ASSERT_GE(prg.size(), end.size());
     EXPECT_EQ(prg.substr(prg.size() - end.size()), end);
+}
+
+// A scale narrower than the values is the database's to round to: the script keeps every
+// digit (a cut would turn -0.25 into -0.2 where the database stores -0.3).
+TEST_F(SqlOutputTest, NumbersKeepEveryDigitWhateverTheDeclaredScale) {
+    settings.typeList.Append(new ColumnInfo{"Amount", 'N', 6, 1});
+    const std::string script = Convert("scale.sql", kFormatSql);
+    EXPECT_NE(script.find("Numeric(6,1)"), std::string::npos) << script;
+    for (const char* value : {"'3.14'", "'0.01'", "'-0.25'", "'1234.5'"})
+        EXPECT_NE(script.find(value), std::string::npos) << value;
 }
 
 TEST_F(SqlOutputTest, ATableNeedsAColumn) {

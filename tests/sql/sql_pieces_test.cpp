@@ -151,22 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"1.2.3", false}, NumberCase{"0x10", false},
                       NumberCase{"+1", false}, NumberCase{"1); DROP TABLE x; --", false}));
 
-TEST(SqlValues, DecimalsAreCutNotRounded) {
-    struct {
-        const char* text;
-        int decimals;
-        const char* cut;
-    } const cases[] = {{"3.14159", 2, "3.14"},    {"2.675", 2, "2.67"},
-                       {"3.1", 2, "3.1"},         {"3", 2, "3"},
-                       {"-0.125", 1, "-0.1"},     {"1.5E+20", 0, "1.5E+20"},
-                       {"2.5E-21", 1, "2.5E-21"}, {"1.2345abc", 2, "1.23abc"}};
-    for (const auto& c : cases) {
-        std::string text = c.text;
-        CutSqlDecimals(text, c.decimals);
-        EXPECT_EQ(text, c.cut) << c.text;
-    }
-}
-
 TEST(SqlValues, AValueNeverEndsItsLiteralEarly) {
     struct {
         const char* text;

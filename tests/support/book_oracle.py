@@ -1,4 +1,5 @@
 """Dumps a workbook as tests compare it: xlrd reads .xls, openpyxl reads .xlsx."""
+import datetime
 import sys
 
 
@@ -22,6 +23,9 @@ def dump_xls(path):
                 fmt = book.format_map[book.xf_list[cell.xf_index].format_key].format_str
                 if cell.ctype == xlrd.XL_CELL_NUMBER:
                     print("%d,%d: number %s | %s" % (r, c, fmt_number(cell.value), fmt))
+                elif cell.ctype == xlrd.XL_CELL_DATE:
+                    when = xlrd.xldate_as_datetime(cell.value, book.datemode)
+                    print("%d,%d: date %s | %s" % (r, c, when.isoformat(), fmt))
                 else:
                     print("%d,%d: text %s | %s" % (r, c, cell.value, fmt))
 
@@ -46,7 +50,10 @@ def dump_xlsx(path):
             for cell in row:
                 if cell.value is None:
                     continue
-                if isinstance(cell.value, (int, float)) and not isinstance(cell.value, bool):
+                if isinstance(cell.value, datetime.datetime):
+                    print("%d,%d: date %s | %s" % (cell.row - 1, cell.column - 1,
+                                                   cell.value.isoformat(), cell.number_format))
+                elif isinstance(cell.value, (int, float)) and not isinstance(cell.value, bool):
                     print("%d,%d: number %s | %s" % (cell.row - 1, cell.column - 1,
                                                      fmt_number(cell.value), cell.number_format))
                 else:

@@ -1,4 +1,4 @@
- DBCREATE ("script.xlsx", {;
+ DBCREATE ("script.dbf", {;
 {"Name",                             "C",  255,  0  },; 
 {"Amount",                           "C",  255,  0  },; 
 {"Day",                              "C",  255,  0  },; 
