@@ -334,8 +334,6 @@ std::vector<SourceOutcome> ConvertSideBySide(
         workers.push_back({pid, ends[0], slotIndex, kIdle, {}});
         return true;
     };
-    while (workers.size() < wanted && start()) {
-    }
 
     auto commit = [&] {
         while (committed < count && states[committed].done) {
@@ -411,10 +409,19 @@ std::vector<SourceOutcome> ConvertSideBySide(
             start();
     };
 
+    // Each worker gets its first source as soon as it is started, not once the last one is.
+    while (workers.size() < wanted && start()) {
+        std::vector<std::size_t> gone;
+        handOut(&gone);
+        replace(gone);
+    }
+
     while (committed < count) {
         std::vector<std::size_t> gone;
         handOut(&gone);
         replace(gone);
+        // Given out after the hand-out, so that no worker waits on the text of others.
+        commit();
         std::vector<pollfd> waits;
         std::vector<std::size_t> which;
         for (std::size_t w = 0; w < workers.size(); ++w) {
@@ -482,7 +489,6 @@ std::vector<SourceOutcome> ConvertSideBySide(
             worker.pending.erase(0, at);
         }
         replace(ended);
-        commit();
     }
     for (Worker& worker : workers)
         close(worker.fd);  // the workers read the end and leave
