@@ -209,16 +209,24 @@ std::size_t NextFrame(const std::string& bytes, std::size_t at, char* channel, s
 }
 
 // Gives out a source's text: its log lines, console text and messages, in the order written,
-// each the way this process gives out its own.
+// each the way this process gives out its own. Log lines that follow one another go to the log
+// in one write.
 void Replay(const std::string& frames) {
     std::size_t at = 0;
     char channel = 0;
     std::string text;
+    std::string logLines;
     while (const std::size_t size = NextFrame(frames, at, &channel, &text)) {
         at += size;
         if (channel == kLogChannel) {
-            WriteLog(text);
-        } else if (channel == kMessageChannel) {
+            logLines += text;
+            continue;
+        }
+        if (!logLines.empty()) {
+            WriteLog(logLines);
+            logLines.clear();
+        }
+        if (channel == kMessageChannel) {
             ShowMessage(text);
         } else if (channel == kOutChannel || channel == kErrChannel) {
             std::FILE* stream = channel == kOutChannel ? stdout : stderr;
@@ -226,6 +234,8 @@ void Replay(const std::string& frames) {
             std::fflush(stream);
         }
     }
+    if (!logLines.empty())
+        WriteLog(logLines);
 }
 
 std::string HowItEnded(int status) {
