@@ -20,7 +20,7 @@ namespace {
 class StreamBook final : public tabrix::StoredBook {
   public:
     tabrix::BookKind Kind() const override { return tabrix::BookKind::kXls; }
-    int Load(const std::string&, const std::string&) override { return 0; }
+    int Load(const std::string&) override { return 0; }
 };
 
 }  // namespace

@@ -48,15 +48,9 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     bool xlsx = IsXlsxPath(path);
     auto book = tabrix::Book::Create(xlsx ? tabrix::BookKind::kXlsx : tabrix::BookKind::kXls);
-    if (!book->Load(path, "")) {
-        std::string first = book->ErrorMessage();
-        book = tabrix::Book::Create(xlsx ? tabrix::BookKind::kXls : tabrix::BookKind::kXlsx);
-        if (first.find("not a xls") == std::string::npos || !book->Load(path, "")) {
-            std::fprintf(
-                stderr, "%s\n",
-                book->ErrorMessage().empty() ? first.c_str() : book->ErrorMessage().c_str());
-            return 1;
-        }
+    if (!book->Load(path)) {
+        std::fprintf(stderr, "%s\n", book->ErrorMessage().c_str());
+        return 1;
     }
     double load = Seconds(start);
     long loadedKb = PeakKb();

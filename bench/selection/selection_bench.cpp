@@ -64,13 +64,12 @@ bool Ordered(RowCompareContext& context, std::uint32_t count) {
 }
 
 // The program's sort: cells read through the workbook layer on every comparison.
-void SortThroughBook(SourceTable& table, std::int32_t column, SortMode mode, const char* label) {
+void SortThroughBook(SourceTable& table, std::int32_t column, const char* label) {
     FillRows(table);
     RowCompareContext context;
     context.openBook = table.openBook.get();
     context.rowOrder = &table.rowOrder;
     context.column = column;
-    context.mode = mode;
     long long comparisons = 0;
     const auto start = Clock::now();
     SortRowOrder(table.rowOrder, [&](std::int32_t i, std::int32_t j) {
@@ -181,7 +180,7 @@ int main(int argc, char** argv) {
                 SecondsSince(start), book.rowCount, book.columnCount, book.firstDataRow,
                 PeakMegabytes());
 
-    SortThroughBook(*table, 0, SortMode::kText, "text sort, cells read per compare");
+    SortThroughBook(*table, 0, "text sort, cells read per compare");
     SortCachedKeys<std::string>(
         *table,
         [&](std::int32_t row) {
@@ -191,7 +190,7 @@ int main(int argc, char** argv) {
         },
         [](const std::string& a, const std::string& b) { return CompareTexts(a, b); },
         "text sort, cached keys");
-    SortThroughBook(*table, 1, SortMode::kNumeric, "number sort, cells read per compare");
+    SortThroughBook(*table, 1, "number sort, cells read per compare");
     SortCachedKeys<double>(
         *table, [&](std::int32_t row) { return book.sheet->ReadNum(row, 1); },
         [](double a, double b) { return CompareNumbers(a, b); }, "number sort, cached keys");

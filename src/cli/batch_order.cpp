@@ -67,6 +67,7 @@ std::string OrderHazard(const BatchShape& shape, const std::vector<PlannedSource
                            [&text](const std::string& end) { return text.ends_with(end); });
     };
 
+    PathNormaliser normaliser;
     std::string root = NormalisedPath(shape.outputFolder.empty() ? "." : shape.outputFolder);
     if (root.empty() || root.back() != '/')
         root += '/';
@@ -74,7 +75,7 @@ std::string OrderHazard(const BatchShape& shape, const std::vector<PlannedSource
     std::set<std::string> folders;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const int owner = static_cast<int>(i);
-        const std::string output = NormalisedPath(sources[i].output);
+        const std::string output = normaliser.Normalised(sources[i].output);
         std::string stem = output;
         if (stem.ends_with(shape.extension))
             stem.resize(stem.size() - shape.extension.size());
@@ -86,7 +87,7 @@ std::string OrderHazard(const BatchShape& shape, const std::vector<PlannedSource
             if (htm != kNotFound && nameStart + htm < stem.size())
                 names.push_back({output.substr(0, nameStart + htm), owner, true});
         }
-        names.push_back({NormalisedPath(sources[i].path), owner, false});
+        names.push_back({normaliser.Normalised(sources[i].path), owner, false});
         for (fs::path folder = fs::path(output).parent_path();
              folder.string().starts_with(root) && folder.string().size() > root.size();
              folder = folder.parent_path())

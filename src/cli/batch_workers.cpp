@@ -209,16 +209,24 @@ std::size_t NextFrame(const std::string& bytes, std::size_t at, char* channel, s
 }
 
 // Gives out a source's text: its log lines, console text and messages, in the order written,
-// each the way this process gives out its own.
+// each the way this process gives out its own. Log lines that follow one another go to the log
+// in one write.
 void Replay(const std::string& frames) {
     std::size_t at = 0;
     char channel = 0;
     std::string text;
+    std::string logLines;
     while (const std::size_t size = NextFrame(frames, at, &channel, &text)) {
         at += size;
         if (channel == kLogChannel) {
-            WriteLog(text);
-        } else if (channel == kMessageChannel) {
+            logLines += text;
+            continue;
+        }
+        if (!logLines.empty()) {
+            WriteLog(logLines);
+            logLines.clear();
+        }
+        if (channel == kMessageChannel) {
             ShowMessage(text);
         } else if (channel == kOutChannel || channel == kErrChannel) {
             std::FILE* stream = channel == kOutChannel ? stdout : stderr;
@@ -226,6 +234,8 @@ void Replay(const std::string& frames) {
             std::fflush(stream);
         }
     }
+    if (!logLines.empty())
+        WriteLog(logLines);
 }
 
 std::string HowItEnded(int status) {
@@ -334,8 +344,6 @@ std::vector<SourceOutcome> ConvertSideBySide(
         workers.push_back({pid, ends[0], slotIndex, kIdle, {}});
         return true;
     };
-    while (workers.size() < wanted && start()) {
-    }
 
     auto commit = [&] {
         while (committed < count && states[committed].done) {
@@ -411,10 +419,19 @@ std::vector<SourceOutcome> ConvertSideBySide(
             start();
     };
 
+    // Each worker gets its first source as soon as it is started, not once the last one is.
+    while (workers.size() < wanted && start()) {
+        std::vector<std::size_t> gone;
+        handOut(&gone);
+        replace(gone);
+    }
+
     while (committed < count) {
         std::vector<std::size_t> gone;
         handOut(&gone);
         replace(gone);
+        // Given out after the hand-out, so that no worker waits on the text of others.
+        commit();
         std::vector<pollfd> waits;
         std::vector<std::size_t> which;
         for (std::size_t w = 0; w < workers.size(); ++w) {
@@ -482,7 +499,6 @@ std::vector<SourceOutcome> ConvertSideBySide(
             worker.pending.erase(0, at);
         }
         replace(ended);
-        commit();
     }
     for (Worker& worker : workers)
         close(worker.fd);  // the workers read the end and leave

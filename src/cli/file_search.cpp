@@ -141,14 +141,19 @@ int EnumerateFiles(const std::string& folder, std::string_view pattern,
 }
 
 int CreateFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0777);
     const std::size_t last = path.rfind('/');
     if (last == std::string::npos || last == 0)
         return 1;
+    const std::string folder = path.substr(0, last);
     struct stat info;
-    return stat(path.substr(0, last).c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 1 : 0;
+    // Most outputs go into a folder an earlier one made; a mkdir of an existing folder still
+    // locks its parent, which workers side by side would queue on.
+    if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return 1;
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0777);
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 1 : 0;
 }
 
 }  // namespace tabrix

@@ -3,6 +3,7 @@
 // of one workbook, x.xlsx with a sheet "1" next to x_1.xlsx).
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -24,5 +25,16 @@ class WrittenOutputs {
 
 // The absolute, normalised form of a path by which outputs are compared.
 std::string NormalisedPath(const std::string& path);
+
+// NormalisedPath of many paths taken at one moment, such as every source and output of a batch
+// before it starts: the folders they lie in are resolved once each, not once per path. Only
+// for as long as no folder on the way changes.
+class PathNormaliser {
+  public:
+    std::string Normalised(const std::string& path);
+
+  private:
+    std::map<std::string, std::string, std::less<>> folders_;  // as named -> normalised
+};
 
 }  // namespace tabrix

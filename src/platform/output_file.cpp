@@ -329,8 +329,12 @@ int OutputFile::Finish(const std::timespec* times, std::string* error) {
         if (calls.SetTimes(fd_, both) != 0)
             Fail(errno);
     }
-    // A new file must be on the disk before it replaces the old one.
-    if (error_ == 0 && !temporary_.empty() && calls.Sync(fd_) != 0)
+    // A new file must be on the disk before it replaces an old one; with no old one to lose
+    // it is left to the system, as any other new file (a sync per output would hold every
+    // run of a batch up on the disk).
+    struct stat old;
+    if (error_ == 0 && !temporary_.empty() && lstat(target_.c_str(), &old) == 0 &&
+        calls.Sync(fd_) != 0)
         Fail(errno);
     if (error_ == 0 && !temporary_.empty()) {
         const int fd = fd_;

@@ -69,8 +69,9 @@ class OutputFile {
     int RollBack(std::string* error);
 
     // Writes what is gathered, sets the access and modification times when `times` is given,
-    // makes a new file durable and closes it (a file written in place stays open until Commit).
-    // Returns 1, or 0 with *error set when anything failed since Open (the file is then abandoned).
+    // makes a new file that replaces an existing one durable and closes it (a file written in
+    // place stays open until Commit). Returns 1, or 0 with *error set when anything failed
+    // since Open (the file is then abandoned).
     int Finish(const std::timespec* times, std::string* error);
     // After Finish: renames a new file over its target, or closes a file written in place.
     // Returns 1, or 0 with *error set (a temporary file is then removed, a file written in

@@ -8,7 +8,6 @@
 
 #include "foundation/conversion_settings.h"
 #include "foundation/text_functions.h"
-#include "platform/paths.h"
 #include "platform/utf8.h"
 #include "source/cell_text.h"
 #include "source/column_structure.h"
@@ -26,14 +25,10 @@ enum class Measure {
     kSelect,  // numeric width 20 and decimals by format id, 'C' widths
 };
 
-int LoadThroughTempFile(Book& book, const std::string& path) {
+int LoadSheetsWhenUsed(Book& book, const std::string& path) {
     // A run reads only the sheets it converts.
     book.ReadSheetsWhenUsed(true);
-    const std::string temp = MakeTempFile("uuu");
-    const int loaded = book.Load(path, temp);
-    if (!temp.empty())
-        ::unlink(temp.c_str());
-    return loaded;
+    return book.Load(path);
 }
 
 void ResetColumnArrays(SourceTable& table, std::int32_t count) {
@@ -258,7 +253,7 @@ int OpenSourceWorkbook(std::int32_t sheetNumber) {
     if (settings.keepDate)
         ReadFileTime(path);
 
-    const int loaded = LoadThroughTempFile(*openBook->book, path);
+    const int loaded = LoadSheetsWhenUsed(*openBook->book, path);
 
     table->openBook = std::move(openBook);
     OpenBook& opened = *table->openBook;

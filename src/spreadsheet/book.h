@@ -122,10 +122,9 @@ class Book {
 
     virtual BookKind Kind() const = 0;
 
-    // Loads `path`. `tempPath` names a fresh temporary file the loader may use (or ignore).
-    // Returns 1 when loaded, 0 on failure; a file of the other kind fails with a text that
-    // contains "not a xls".
-    virtual int Load(const std::string& path, const std::string& tempPath) = 0;
+    // Loads `path`. Returns 1 when loaded, 0 on failure; a file of the other kind fails with a
+    // text that contains "not a xls".
+    virtual int Load(const std::string& path) = 0;
     // The text of the last failure (empty when there was none).
     virtual const std::string& ErrorMessage() const = 0;
 

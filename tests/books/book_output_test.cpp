@@ -71,7 +71,7 @@ class BookOutputTest : public ::testing::Test {
     std::unique_ptr<Book> Load(const std::string& name) const {
         const std::string path = (folder / name).string();
         auto book = Book::Create(name.ends_with(".xlsx") ? BookKind::kXlsx : BookKind::kXls);
-        EXPECT_TRUE(book->Load(path, "")) << book->ErrorMessage();
+        EXPECT_TRUE(book->Load(path)) << book->ErrorMessage();
         return book;
     }
     // The oracle's text, or "" (and the test is marked skipped) when the oracle is missing.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "cli/written_outputs.h"
 #include "support/test_folder.h"
 
 namespace tabrix {
@@ -138,6 +139,41 @@ INSTANTIATE_TEST_SUITE_P(Shapes, BatchOrderTest, ::testing::ValuesIn(kCases),
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });
+
+}  // namespace
+}  // namespace tabrix
+
+namespace tabrix {
+namespace {
+
+// The names the check compares come out as they would path by path, links and missing folders
+// included, whether given relative or absolute, and the same again from the folders it kept.
+TEST(PathNormaliserTest, AgreesWithThePathByPathForm) {
+    const fs::path folder = FreshTestFolder("normaliser");
+    fs::create_directories(folder / "real/sub");
+    std::ofstream(folder / "real/sub/a.xlsx") << "a";
+    fs::create_directory_symlink("real", folder / "linked");
+    fs::create_symlink("sub/a.xlsx", folder / "real/to_a.xlsx");
+    fs::create_symlink("missing.xlsx", folder / "real/dangling.xlsx");
+    std::ofstream(folder / "file") << "f";
+    const fs::path saved = fs::current_path();
+    fs::current_path(folder);
+    const std::string absolute = folder.string();
+    PathNormaliser normaliser;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& path :
+             {std::string("real/sub/a.xlsx"), std::string("linked/sub/a.xlsx"),
+              std::string("linked/sub/new.csv"), std::string("linked/gone/deeper/new.csv"),
+              std::string("real/to_a.xlsx"), std::string("real/dangling.xlsx"),
+              std::string("linked/sub/../sub/a.xlsx"), std::string("linked//sub/a.xlsx"),
+              std::string("linked/sub/."), std::string("linked/sub/.."), std::string("linked/"),
+              std::string("file/inside.csv"), std::string("a.xlsx"), std::string("/"),
+              std::string("/tmp"), absolute + "/linked/sub/a.xlsx", absolute + "/linked/x.csv"})
+            EXPECT_EQ(normaliser.Normalised(path), NormalisedPath(path)) << path;
+    }
+    fs::current_path(saved);
+    fs::remove_all(folder);
+}
 
 }  // namespace
 }  // namespace tabrix

@@ -125,7 +125,7 @@ TEST_F(NonFiniteOutputTest, BooksGetEmptyCells) {
         Convert(file, format);
         testing::ClearTables();
         auto book = Book::Create(kind);
-        ASSERT_EQ(book->Load((folder / file).string(), ""), 1) << book->ErrorMessage();
+        ASSERT_EQ(book->Load((folder / file).string()), 1) << book->ErrorMessage();
         const Sheet* sheet = book->GetSheet(0);
         ASSERT_NE(sheet, nullptr);
         // Without /HDR the book holds the data rows alone.

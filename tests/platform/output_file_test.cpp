@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/file_calls.h"
 #include "support/file_text.h"
 
 namespace tabrix {
@@ -39,6 +40,44 @@ TEST(OutputFileTest, AnEndCutAndWrittenAgainIsKeptOrPutBackWhole) {
             file.Abandon();
             EXPECT_EQ(ReadWhole(path), "0123456789");
         }
+    }
+    fs::remove_all(folder);
+}
+
+// A new file that replaces one (a file or a link) is on the disk before the rename; one with no
+// file before it is not held up for that.
+TEST(OutputFileTest, SyncedOnlyWhenItReplacesAFile) {
+    struct CountingCalls : FileCalls {
+        int Sync(int fd) override {
+            ++syncs;
+            return FileCalls::Sync(fd);
+        }
+        int syncs = 0;
+    };
+    const fs::path folder =
+        fs::temp_directory_path() / ("tabrix-outputsync-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    WriteWhole((folder / "old.txt").string(), "old");
+    fs::create_symlink("old.txt", folder / "link.txt");
+    fs::create_symlink("missing.txt", folder / "dangling.txt");
+    const struct {
+        const char* name;
+        int syncs;
+    } cases[] = {{"new.txt", 0}, {"old.txt", 1}, {"link.txt", 1}, {"dangling.txt", 1}};
+    for (const auto& c : cases) {
+        CountingCalls calls;
+        SetFileCalls(&calls);
+        const std::string path = (folder / c.name).string();
+        OutputFile file;
+        std::string error;
+        ASSERT_EQ(file.Open(path, OutputFile::Mode::kReplace, &error), 1) << error;
+        file.Write("new");
+        ASSERT_EQ(file.Finish(nullptr, &error), 1) << error;
+        ASSERT_EQ(file.Commit(&error), 1) << error;
+        SetFileCalls(nullptr);
+        EXPECT_EQ(calls.syncs, c.syncs) << c.name;
+        EXPECT_EQ(ReadWhole(path), "new") << c.name;
     }
     fs::remove_all(folder);
 }

@@ -124,7 +124,7 @@ class FakeBook : public Book {
     void SetFormat(int id, std::string text) { formats_[id] = std::move(text); }
 
     BookKind Kind() const override { return BookKind::kXlsx; }
-    int Load(const std::string&, const std::string&) override { return 1; }
+    int Load(const std::string&) override { return 1; }
     const std::string& ErrorMessage() const override { return error_; }
     int SheetCount() const override { return static_cast<int>(sheets_.size()); }
     Sheet* GetSheet(int index) override {

@@ -141,14 +141,14 @@ std::unique_ptr<Book> LoadLikeTheProgram(const std::string& path, std::string* e
             break;
     }
     auto book = Book::Create(xlsx ? BookKind::kXlsx : BookKind::kXls);
-    if (book->Load(path, ""))
+    if (book->Load(path))
         return book;
     if (Lower(book->ErrorMessage()).find("not a xls") == std::string::npos) {
         *error = book->ErrorMessage();
         return nullptr;
     }
     book = Book::Create(xlsx ? BookKind::kXls : BookKind::kXlsx);
-    if (book->Load(path, ""))
+    if (book->Load(path))
         return book;
     *error = book->ErrorMessage();
     return nullptr;

@@ -271,7 +271,7 @@ TEST_F(EarlyBiffFileTest, LoadsFromAPathAndRefusesAFifo) {
     std::ofstream(path, std::ios::binary)
         << Worksheet(2, Record(0x0004, Cell2(0, 0, 0, 0) + U8(2) + "hi"));
     auto book = CreateXlsBook();
-    ASSERT_EQ(book->Load(path.string(), ""), 1) << book->ErrorMessage();
+    ASSERT_EQ(book->Load(path.string()), 1) << book->ErrorMessage();
     EXPECT_EQ(book->GetSheet(0)->Name(), "Ledger");
     EXPECT_STREQ(book->GetSheet(0)->ReadStr(0, 0), "hi");
     EXPECT_EQ(FileSignatureOf(path.string()), FileSignature::kBiffStream);
@@ -280,7 +280,7 @@ TEST_F(EarlyBiffFileTest, LoadsFromAPathAndRefusesAFifo) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(FileSignatureOf(fifo.string()), FileSignature::kUnknown);
-    EXPECT_EQ(book->Load(fifo.string(), ""), 0);
+    EXPECT_EQ(book->Load(fifo.string()), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_NE(book->ErrorMessage().find("pipe.xls: not a regular file"), std::string::npos)
         << book->ErrorMessage();

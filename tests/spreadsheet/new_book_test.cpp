@@ -49,7 +49,7 @@ class NewBookTest : public ::testing::TestWithParam<BookKind> {
     }
     static std::unique_ptr<Book> Load(const std::string& path, BookKind kind) {
         auto book = Book::Create(kind);
-        EXPECT_TRUE(book->Load(path, "")) << book->ErrorMessage();
+        EXPECT_TRUE(book->Load(path)) << book->ErrorMessage();
         return book;
     }
 

@@ -148,11 +148,11 @@ TEST(XlsReaderTest, BadFilesFailWithTheFileAndTheCause) {
 
 TEST(XlsReaderTest, LoadsFromAPathAndReportsAMissingOne) {
     auto book = CreateXlsBook();
-    EXPECT_EQ(book->Load("/nonexistent/dir/book.xls", ""), 0);
+    EXPECT_EQ(book->Load("/nonexistent/dir/book.xls"), 0);
     EXPECT_NE(book->ErrorMessage().find("/nonexistent/dir/book.xls: cannot open the file"),
               std::string::npos)
         << book->ErrorMessage();
-    EXPECT_EQ(book->Load("/", ""), 0);
+    EXPECT_EQ(book->Load("/"), 0);
     EXPECT_NE(book->ErrorMessage().find("not a regular file"), std::string::npos);
 }
 

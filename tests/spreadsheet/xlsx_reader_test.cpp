@@ -95,7 +95,7 @@ class XlsxReaderTest : public testing::Test {
     // Loads and returns the error text ("" when it loaded).
     std::string LoadError(const std::string& path) {
         book_ = CreateXlsxBook();
-        return book_->Load(path, "") ? "" : book_->ErrorMessage();
+        return book_->Load(path) ? "" : book_->ErrorMessage();
     }
 
     std::unique_ptr<Book> book_;
@@ -552,7 +552,7 @@ TEST_F(XlsxReaderTest, SheetsReadWhenUsedListEverySheetAndReadOnlyThoseAsked) {
 
     book_ = CreateXlsxBook();
     book_->ReadSheetsWhenUsed(true);
-    ASSERT_EQ(book_->Load(path, ""), 1) << book_->ErrorMessage();
+    ASSERT_EQ(book_->Load(path), 1) << book_->ErrorMessage();
     ASSERT_EQ(book_->SheetCount(), 2);
     EXPECT_EQ(book_->SheetName(0), "S");
     EXPECT_EQ(book_->SheetName(1), "T");

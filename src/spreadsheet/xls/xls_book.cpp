@@ -33,7 +33,7 @@ class XlsBook final : public StoredBook {
   public:
     BookKind Kind() const override { return BookKind::kXls; }
 
-    int Load(const std::string& path, const std::string& /*tempPath*/) override {
+    int Load(const std::string& path) override {
         Reset();
         try {
             std::string error;

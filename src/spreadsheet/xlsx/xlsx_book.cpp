@@ -27,7 +27,7 @@ class XlsxBook : public StoredBook {
 
     void ReadSheetsWhenUsed(bool on) override { whenUsed_ = on; }
 
-    int Load(const std::string& path, const std::string&) override {
+    int Load(const std::string& path) override {
         Reset();
         archive_ = std::make_unique<ZipArchive>();
         std::string why;
