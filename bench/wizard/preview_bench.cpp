@@ -51,10 +51,14 @@ class SilentDialogs : public tabrix::WizardDialogs {
     }
     bool Ask(QWidget*, const QString&) override { return false; }
     std::optional<QString> OpenWorkbook(QWidget*, const QString&) override { return {}; }
+    std::optional<QString> OpenFile(QWidget*, const QString&, const QString&) override {
+        return {};
+    }
     std::optional<tabrix::SavedOutput> SaveOutput(QWidget*, const QString&, const QString&,
                                                   const QStringList&, int) override {
         return {};
     }
+    std::optional<QString> SaveScript(QWidget*, const QString&) override { return {}; }
     std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return {}; }
     std::optional<QColor> ChooseColor(QWidget*, const QColor&) override { return {}; }
     void OpenHelp(QWidget*, const QString&) override {}
