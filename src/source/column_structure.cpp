@@ -202,9 +202,13 @@ void InferColumnStructure(unsigned threads) {
     // Per 'T' column: its longest text.
     std::vector<std::size_t> dateTimeWidth(columns, 0);
     // Each column is measured on its own, so that the columns of a big sheet share the worker
-    // threads: the thread that measures column c alone writes its entries.
+    // threads: the thread that measures column c alone writes its entries. The running maxima
+    // are kept in the thread's own arrays and handed over at the end: entries of neighbouring
+    // columns share a cache line, and a store on every cell would bounce it between the threads.
     auto measure = [&](std::size_t firstColumn, std::size_t stride) {
         std::string text;
+        std::vector<std::size_t> ownIntegerPart(columns, 0);
+        std::vector<std::size_t> ownDateTimeWidth(columns, 0);
         for (std::int32_t r = openBook.firstDataRow; r < openBook.rowCount; ++r) {
             for (std::size_t c = firstColumn; c < columns; c += stride) {
                 const std::int32_t j = static_cast<std::int32_t>(c);
@@ -242,7 +246,7 @@ void InferColumnStructure(unsigned threads) {
                         // with more digits is cut to them.
                         if (!widthKept && !decimalsKept && shape.length > table->widths[c])
                             table->widths[c] = Width8(shape.length);
-                        integerPart[c] = std::max(integerPart[c], shape.integerPart);
+                        ownIntegerPart[c] = std::max(ownIntegerPart[c], shape.integerPart);
                         // The decimals are the most any value has, not the first value's: a column
                         // of 4.5 and 19.99 keeps its cents.
                         if (!decimalsKept && shape.decimals > table->decimals[c])
@@ -267,13 +271,13 @@ void InferColumnStructure(unsigned threads) {
                                 for (std::int32_t before = openBook.firstDataRow; before < r;
                                      ++before) {
                                     CellText(openBook, before, j, text);
-                                    dateTimeWidth[c] = std::max(dateTimeWidth[c], CharCount(text));
+                                    ownDateTimeWidth[c] = std::max(ownDateTimeWidth[c], CharCount(text));
                                 }
                             }
                         }
                         if (table->types[c] == 'T' && !widthKept) {
                             CellText(openBook, r, j, text);
-                            dateTimeWidth[c] = std::max(dateTimeWidth[c], CharCount(text));
+                            ownDateTimeWidth[c] = std::max(ownDateTimeWidth[c], CharCount(text));
                         }
                         break;
                     }
@@ -293,6 +297,10 @@ void InferColumnStructure(unsigned threads) {
                         break;
                 }
             }
+        }
+        for (std::size_t c = firstColumn; c < columns; c += stride) {
+            integerPart[c] = ownIntegerPart[c];
+            dateTimeWidth[c] = ownDateTimeWidth[c];
         }
     };
     const std::int64_t cells =
