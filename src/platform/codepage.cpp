@@ -3,7 +3,9 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,11 +83,23 @@ EncodeTable& EncodeTableOf(const std::string& codePage) {
     return *tables.back();
 }
 
+// The length of the ASCII run that starts at `pos`, eight bytes at a time where it can be.
+std::size_t AsciiRunAt(std::string_view text, std::size_t pos) {
+    std::size_t i = pos;
+    while (i + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        i += 8;
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
+        ++i;
+    return i - pos;
+}
+
 bool IsAscii(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80)
-            return false;
-    return true;
+    return AsciiRunAt(text, 0) == text.size();
 }
 
 struct UnwritableTally {
@@ -201,12 +215,9 @@ std::string EncodeToCodePage(std::string_view utf8, const std::string& codePage)
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         // Runs of ASCII go as they are.
-        std::size_t run = pos;
-        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80)
-            ++run;
-        if (run != pos) {
-            out.append(utf8.data() + pos, run - pos);
-            pos = run;
+        if (const std::size_t run = AsciiRunAt(utf8, pos)) {
+            out.append(utf8.data() + pos, run);
+            pos += run;
             if (pos == utf8.size())
                 break;
         }
