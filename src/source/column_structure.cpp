@@ -19,6 +19,8 @@ namespace {
 
 // Below this many cells the measurement stays on the calling thread.
 constexpr std::int64_t kParallelMeasureCells = 100000;
+// Below this many rows a column's longest text is found on the calling thread.
+constexpr std::int32_t kParallelLongestRows = 20000;
 
 struct TypeRow {
     char letter;
@@ -521,6 +523,37 @@ void InferColumnStructure(unsigned threads) {
             table->widths[c] = Width8(dateTimeWidth[c]);
         }
     }
+}
+
+std::size_t LongestColumnText(const OpenBook& book, std::int32_t column, std::size_t wideBytes) {
+    const std::int32_t rows = book.rowCount - book.firstDataRow;
+    if (rows <= 0)
+        return 0;
+    const std::size_t threads =
+        rows < kParallelLongestRows ? 1 : std::min<std::size_t>(WorkerThreadCount(), rows);
+    UserDateFormat();  // settled before the threads read it
+    std::vector<std::size_t> longest(threads, 0);
+    RunOnThreads(threads, [&](std::size_t t) {
+        const std::int32_t from = book.firstDataRow + static_cast<std::int32_t>(
+                                                          std::int64_t{rows} * t / threads);
+        const std::int32_t to = book.firstDataRow + static_cast<std::int32_t>(
+                                                        std::int64_t{rows} * (t + 1) / threads);
+        std::string text;
+        std::size_t most = 0;
+        for (std::int32_t r = from; r < to; ++r) {
+            CellText(book, r, column, text);
+            std::size_t length = 0;
+            if (wideBytes == 1) {
+                length = CharCount(text);
+            } else {
+                for (std::size_t pos = 0; pos < text.size();)
+                    length += DecodeUtf8(text, pos) < 0x80 ? 1 : wideBytes;
+            }
+            most = std::max(most, length);
+        }
+        longest[t] = most;
+    });
+    return *std::max_element(longest.begin(), longest.end());
 }
 
 const char* TypeName(char letter, int* position) {

@@ -127,6 +127,21 @@ TEST_F(ColumnStructureTest, ColumnsMeasuredOnSeveralThreadsGiveTheSameStructure)
     EXPECT_EQ(several->decimals, decimals);
 }
 
+TEST_F(ColumnStructureTest, LongestColumnTextOfABigSheetCountsEveryRow) {
+    // Enough rows for several threads; the longest texts on the first and the last row.
+    auto book = std::make_unique<FakeBook>();
+    FakeSheet& sheet = book->AddSheet();
+    sheet.Row(0, {"Head", "Tail"});
+    constexpr int kRows = 30000;
+    for (int r = 1; r <= kRows; ++r)
+        sheet.Row(r, {r == 1 ? std::string(40, 'a') : "x",
+                      r == kRows ? "\xC3\xA9\xC3\xA9" + std::string(30, 'b') : "y"});
+    SourceTable* table = TableOverFake(std::move(book));
+    EXPECT_EQ(LongestColumnText(*table->openBook, 0), 40u);
+    EXPECT_EQ(LongestColumnText(*table->openBook, 1), 32u);
+    EXPECT_EQ(LongestColumnText(*table->openBook, 1, 2), 34u);
+}
+
 TEST_F(ColumnStructureTest, DateColumnsWithATimeOfDayBecomeDateTimeAndTimesCharacter) {
     auto book = std::make_unique<FakeBook>();
     book->SetFormat(170, "[$-409]m/d/yyyy h:mm AM/PM");
