@@ -24,7 +24,9 @@ namespace {
 // field (a field ending in "-" before the delimiter "--"); or it begins with a double quote,
 // which a reader takes for the start of a quoted field.
 bool NeedsWrapping(std::string_view written, std::string_view delimiter) {
-    if (!written.empty() && written.front() == '"')
+    if (written.empty())
+        return false;
+    if (written.front() == '"')
         return true;
     // A line break inside quotes belongs to the field; bare, it would end the record.
     // Two scans of the whole field: find_first_of would call memchr once per byte.
