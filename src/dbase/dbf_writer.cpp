@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/utf8.h"
 #include "source/cell_text.h"
+#include "source/column_structure.h"
 
 namespace tabrix {
 
@@ -43,19 +44,10 @@ bool CellDateTime(const OpenBook& book, std::int32_t row, std::int32_t column, b
 }
 
 // The longest cell text of a column over the data rows, in characters, counting each one past
-// ASCII as `wideBytes` (trailing blanks counted too). At most the widest
-// field.
+// ASCII as `wideBytes` (trailing blanks counted too). At most the widest field.
 int LongestText(const OpenBook& book, std::int32_t column, std::size_t wideBytes = 1) {
-    std::string text;
-    std::size_t longest = 0;
-    for (std::int32_t r = book.firstDataRow; r < book.rowCount; ++r) {
-        CellText(book, r, column, text);
-        std::size_t length = 0;
-        for (std::size_t pos = 0; pos < text.size();)
-            length += DecodeUtf8(text, pos) < 0x80 ? 1 : wideBytes;
-        longest = std::max(longest, length);
-    }
-    return static_cast<int>(std::min<std::size_t>(longest, kMaxFieldWidth));
+    return static_cast<int>(
+        std::min<std::size_t>(LongestColumnText(book, column, wideBytes), kMaxFieldWidth));
 }
 
 std::string Shape(const DbfField& field) {

@@ -3,8 +3,11 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -48,11 +51,55 @@ iconv_t Converter(const std::string& to, const std::string& from) {
     return cache.Get(to, from);
 }
 
+constexpr int kUnknown = -3;
+constexpr int kNotOneByte = -2;
+constexpr int kUnwritable = -1;
+
+// What a code page's converter made of each character of the Basic Multilingual Plane met so
+// far: a text with letters outside ASCII would otherwise cost a converter call per letter.
+// Filled from the converter's own answers, so the bytes are the converter's.
+struct EncodeTable {
+    std::string codePage;
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    std::vector<std::int16_t> bytes;
+
+    int Known(char32_t cp) const { return cp < bytes.size() ? bytes[cp] : kUnknown; }
+    void Learn(char32_t cp, int value) {
+        if (cp < bytes.size())
+            bytes[cp] = static_cast<std::int16_t>(value);
+    }
+};
+
+EncodeTable& EncodeTableOf(const std::string& codePage) {
+    thread_local std::vector<std::unique_ptr<EncodeTable>> tables;
+    for (const std::unique_ptr<EncodeTable>& table : tables)
+        if (table->codePage == codePage)
+            return *table;
+    auto table = std::make_unique<EncodeTable>();
+    table->codePage = codePage;
+    table->cd = Converter(codePage, "UTF-8");
+    table->bytes.assign(0x10000, static_cast<std::int16_t>(kUnknown));
+    tables.push_back(std::move(table));
+    return *tables.back();
+}
+
+// The length of the ASCII run that starts at `pos`, eight bytes at a time where it can be.
+std::size_t AsciiRunAt(std::string_view text, std::size_t pos) {
+    std::size_t i = pos;
+    while (i + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        i += 8;
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
+        ++i;
+    return i - pos;
+}
+
 bool IsAscii(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80)
-            return false;
-    return true;
+    return AsciiRunAt(text, 0) == text.size();
 }
 
 struct UnwritableTally {
@@ -163,17 +210,30 @@ std::string EncodeToCodePage(std::string_view utf8, const std::string& codePage)
         return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
-    iconv_t cd = Converter(codePage, "UTF-8");
+    EncodeTable& table = EncodeTableOf(codePage);
     std::uint64_t lost = 0;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        // Runs of ASCII go as they are.
+        if (const std::size_t run = AsciiRunAt(utf8, pos)) {
+            out.append(utf8.data() + pos, run);
+            pos += run;
+            if (pos == utf8.size())
+                break;
+        }
         const std::size_t start = pos;
         const char32_t cp = DecodeUtf8(utf8, pos);
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
+        if (table.cd == reinterpret_cast<iconv_t>(-1) || (cp == 0xFFFD && pos == start + 1)) {
+            out.push_back('?');
+            ++lost;
             continue;
         }
-        if (cd == reinterpret_cast<iconv_t>(-1) || (cp == 0xFFFD && pos == start + 1)) {
+        const int known = table.Known(cp);
+        if (known >= 0) {
+            out.push_back(static_cast<char>(known));
+            continue;
+        }
+        if (known == kUnwritable) {
             out.push_back('?');
             ++lost;
             continue;
@@ -187,12 +247,15 @@ std::string EncodeToCodePage(std::string_view utf8, const std::string& codePage)
         char* inPtr = in;
         char* outPtr = buffer;
         std::size_t outLeft = sizeof buffer;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+        iconv(table.cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(table.cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
             out.push_back('?');
             ++lost;
+            table.Learn(cp, kUnwritable);
         } else {
             out.append(buffer, outPtr - buffer);
+            table.Learn(cp, outPtr - buffer == 1 ? static_cast<unsigned char>(buffer[0])
+                                                 : kNotOneByte);
         }
     }
     if (lost)

@@ -1,5 +1,9 @@
 #include "platform/utf8.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace tabrix {
 
 namespace {
@@ -8,6 +12,23 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
+}
+
+// The ASCII bytes from pos on, at most `limit`, eight at a time where they can be: each is a
+// character of its own.
+std::size_t AsciiRun(std::string_view text, std::size_t pos, std::size_t limit) {
+    const std::size_t end = pos + std::min(limit, text.size() - pos);
+    std::size_t i = pos;
+    while (i + 8 <= end) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        i += 8;
+    }
+    while (i < end && static_cast<unsigned char>(text[i]) < 0x80)
+        ++i;
+    return i - pos;
 }
 
 }  // namespace
@@ -84,15 +105,31 @@ bool IsValidUtf8(std::string_view text) {
 
 std::size_t CharCount(std::string_view text) {
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++count)
-        DecodeUtf8(text, pos);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t ascii = AsciiRun(text, pos, text.size() - pos);
+        count += ascii;
+        pos += ascii;
+        if (pos < text.size()) {
+            DecodeUtf8(text, pos);
+            ++count;
+        }
+    }
     return count;
 }
 
 std::size_t ByteLengthOfChars(std::string_view text, std::size_t chars) {
     std::size_t pos = 0;
-    for (std::size_t n = 0; n < chars && pos < text.size(); ++n)
-        DecodeUtf8(text, pos);
+    std::size_t n = 0;
+    while (n < chars && pos < text.size()) {
+        const std::size_t ascii = AsciiRun(text, pos, chars - n);
+        n += ascii;
+        pos += ascii;
+        if (n < chars && pos < text.size()) {
+            DecodeUtf8(text, pos);
+            ++n;
+        }
+    }
     return pos;
 }
 

@@ -19,6 +19,8 @@ namespace {
 
 // Below this many cells the measurement stays on the calling thread.
 constexpr std::int64_t kParallelMeasureCells = 100000;
+// Below this many rows a column's longest text is found on the calling thread.
+constexpr std::int32_t kParallelLongestRows = 20000;
 
 struct TypeRow {
     char letter;
@@ -183,6 +185,146 @@ void DefaultNames() {
         AppendName(*table, DefaultColumnName(i));
 }
 
+namespace {
+
+constexpr char kMadeLogical = 1;  // this pass turned the column into 'L'
+constexpr char kNoLogical = 2;    // the column was refused for 'L'
+
+// Runs fn(0) ... fn(count - 1) at once, fn(0) on this thread; where no thread is to be had,
+// this one runs that part too.
+template <typename Fn>
+void RunOnThreads(std::size_t count, const Fn& fn) {
+    std::vector<std::thread> pool;
+    std::vector<std::size_t> own{0};
+    for (std::size_t t = 1; t < count; ++t) {
+        try {
+            pool.emplace_back([&fn, t] { fn(t); });
+        } catch (const std::system_error&) {
+            own.push_back(t);
+        }
+    }
+    for (const std::size_t t : own)
+        fn(t);
+    for (std::thread& thread : pool)
+        thread.join();
+}
+
+// What one block of rows found per column, given the letters and widths the rows before it
+// left: the longest text, integer part and date-and-time text, the most decimals, and whether
+// a value could change the column's letter (a long text, a T or F in a column one character
+// wide, a time without a date, a time of day in a date column, a non-logical value in a column
+// made logical).
+struct BlockMaxima {
+    explicit BlockMaxima(std::size_t columns)
+        : width(columns, 0), integerPart(columns, 0), dateTimeWidth(columns, 0),
+          decimals(columns, 0), changes(columns, 0) {}
+    std::vector<std::size_t> width, integerPart, dateTimeWidth;
+    std::vector<int> decimals;
+    std::vector<char> changes;
+};
+
+void MeasureBlock(const SourceTable& table, const std::vector<char>& logical,
+                  std::int32_t fromRow, std::int32_t toRow, BlockMaxima& block) {
+    const OpenBook& openBook = *table.openBook;
+    const std::size_t columns = block.width.size();
+    std::string text;
+    for (std::int32_t r = fromRow; r < toRow; ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (block.changes[c])
+                continue;
+            const std::int32_t j = static_cast<std::int32_t>(c);
+            const bool typeKept = Kept(table.typeSet, c);
+            const bool widthKept = Kept(table.widthSet, c);
+            switch (table.types[c]) {
+                case 'C': {
+                    if (typeKept && widthKept)
+                        break;
+                    CellText(openBook, r, j, text);
+                    std::size_t n = CharCount(text);
+                    if (n > 254 && !typeKept) {
+                        block.changes[c] = 1;
+                        break;
+                    }
+                    n = std::min<std::size_t>(n, 254);
+                    if (!typeKept && logical[c] != kNoLogical && table.widths[c] == 1 &&
+                        (text[0] == 'T' || text[0] == 'F')) {
+                        block.changes[c] = 1;
+                        break;
+                    }
+                    block.width[c] = std::max(block.width[c], n);
+                    break;
+                }
+                case 'N': {
+                    const bool decimalsKept = Kept(table.decimalsSet, c);
+                    if (widthKept && decimalsKept)
+                        break;
+                    CellText(openBook, r, j, text);
+                    const NumberShape shape = ShapeOf(text);
+                    block.width[c] = std::max(block.width[c], shape.length);
+                    block.integerPart[c] = std::max(block.integerPart[c], shape.integerPart);
+                    block.decimals[c] = std::max(block.decimals[c], shape.decimals);
+                    break;
+                }
+                case 'D':
+                case 'T': {
+                    if (!typeKept) {
+                        const DateForm form = CellDateForm(openBook, r, j);
+                        if (form == DateForm::kTimeOfDay || form == DateForm::kElapsed ||
+                            (table.types[c] == 'D' && form == DateForm::kDateTime &&
+                             HasTimeOfDay(openBook, r, j))) {
+                            block.changes[c] = 1;
+                            break;
+                        }
+                    }
+                    if (table.types[c] == 'T' && !widthKept) {
+                        CellText(openBook, r, j, text);
+                        block.dateTimeWidth[c] = std::max(block.dateTimeWidth[c], CharCount(text));
+                    }
+                    break;
+                }
+                case 'L': {
+                    if (logical[c] == kMadeLogical) {
+                        CellText(openBook, r, j, text);
+                        if (!text.empty() && !IsLogicalText(text))
+                            block.changes[c] = 1;
+                    }
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+}
+
+// Column c takes a block's maxima as the rows in order would have.
+void TakeMaxima(SourceTable& table, const BlockMaxima& block, std::size_t c,
+                std::vector<std::size_t>& integerPart, std::vector<std::size_t>& dateTimeWidth) {
+    const bool widthKept = Kept(table.widthSet, c);
+    switch (table.types[c]) {
+        case 'C':
+            if (!widthKept && block.width[c] > table.widths[c])
+                table.widths[c] = Width8(block.width[c]);
+            break;
+        case 'N': {
+            const bool decimalsKept = Kept(table.decimalsSet, c);
+            if (!widthKept && !decimalsKept && block.width[c] > table.widths[c])
+                table.widths[c] = Width8(block.width[c]);
+            integerPart[c] = std::max(integerPart[c], block.integerPart[c]);
+            if (!decimalsKept && block.decimals[c] > table.decimals[c])
+                table.decimals[c] = static_cast<std::uint8_t>(block.decimals[c]);
+            break;
+        }
+        case 'T':
+            dateTimeWidth[c] = std::max(dateTimeWidth[c], block.dateTimeWidth[c]);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
 void InferColumnStructure(unsigned threads) {
     SourceTable* table = CurrentSourceTable();
     if (!table || !table->openBook || !table->openBook->sheet)
@@ -192,9 +334,7 @@ void InferColumnStructure(unsigned threads) {
     if (table->types.size() < columns || table->widths.size() < columns ||
         table->decimals.size() < columns)
         return;
-    // Per column: 0, kMadeLogical when this pass turned it into 'L', kNoLogical once refused.
-    constexpr char kMadeLogical = 1;
-    constexpr char kNoLogical = 2;
+    // Per column: 0, kMadeLogical or kNoLogical.
     std::vector<char> logical(columns, 0);
     // Per numeric column: the longest integer part (sign included) seen, so that the width
     // holds every value at the column's decimals.
@@ -202,11 +342,19 @@ void InferColumnStructure(unsigned threads) {
     // Per 'T' column: its longest text.
     std::vector<std::size_t> dateTimeWidth(columns, 0);
     // Each column is measured on its own, so that the columns of a big sheet share the worker
-    // threads: the thread that measures column c alone writes its entries.
-    auto measure = [&](std::size_t firstColumn, std::size_t stride) {
+    // threads: the thread that measures column c alone writes its entries. The running maxima
+    // are kept in the thread's own arrays and handed over at the end: entries of neighbouring
+    // columns share a cache line, and a store on every cell would bounce it between the threads.
+    // Measures the columns list[first], list[first + stride], ... over rows [fromRow, toRow),
+    // going on from the state the rows before left.
+    auto measure = [&](const std::vector<std::size_t>& list, std::size_t first,
+                       std::size_t stride, std::int32_t fromRow, std::int32_t toRow) {
         std::string text;
-        for (std::int32_t r = openBook.firstDataRow; r < openBook.rowCount; ++r) {
-            for (std::size_t c = firstColumn; c < columns; c += stride) {
+        std::vector<std::size_t> ownIntegerPart(integerPart);
+        std::vector<std::size_t> ownDateTimeWidth(dateTimeWidth);
+        for (std::int32_t r = fromRow; r < toRow; ++r) {
+            for (std::size_t i = first; i < list.size(); i += stride) {
+                const std::size_t c = list[i];
                 const std::int32_t j = static_cast<std::int32_t>(c);
                 // What a type list, a template or the field dialog set stays as it is.
                 const bool typeKept = Kept(table->typeSet, c);
@@ -242,7 +390,7 @@ void InferColumnStructure(unsigned threads) {
                         // with more digits is cut to them.
                         if (!widthKept && !decimalsKept && shape.length > table->widths[c])
                             table->widths[c] = Width8(shape.length);
-                        integerPart[c] = std::max(integerPart[c], shape.integerPart);
+                        ownIntegerPart[c] = std::max(ownIntegerPart[c], shape.integerPart);
                         // The decimals are the most any value has, not the first value's: a column
                         // of 4.5 and 19.99 keeps its cents.
                         if (!decimalsKept && shape.decimals > table->decimals[c])
@@ -267,13 +415,13 @@ void InferColumnStructure(unsigned threads) {
                                 for (std::int32_t before = openBook.firstDataRow; before < r;
                                      ++before) {
                                     CellText(openBook, before, j, text);
-                                    dateTimeWidth[c] = std::max(dateTimeWidth[c], CharCount(text));
+                                    ownDateTimeWidth[c] = std::max(ownDateTimeWidth[c], CharCount(text));
                                 }
                             }
                         }
                         if (table->types[c] == 'T' && !widthKept) {
                             CellText(openBook, r, j, text);
-                            dateTimeWidth[c] = std::max(dateTimeWidth[c], CharCount(text));
+                            ownDateTimeWidth[c] = std::max(ownDateTimeWidth[c], CharCount(text));
                         }
                         break;
                     }
@@ -294,27 +442,64 @@ void InferColumnStructure(unsigned threads) {
                 }
             }
         }
+        for (std::size_t i = first; i < list.size(); i += stride) {
+            integerPart[list[i]] = ownIntegerPart[list[i]];
+            dateTimeWidth[list[i]] = ownDateTimeWidth[list[i]];
+        }
     };
     const std::int64_t cells =
         static_cast<std::int64_t>(openBook.rowCount - openBook.firstDataRow) *
         static_cast<std::int64_t>(columns);
     if (threads == 0)
         threads = cells < kParallelMeasureCells ? 1 : WorkerThreadCount();
-    const std::size_t stride = std::max<std::size_t>(1, std::min<std::size_t>(threads, columns));
+    threads = std::max(1u, threads);
     UserDateFormat();  // settled before the threads read it
-    std::vector<std::thread> pool;
-    std::vector<std::size_t> own{0};
-    for (std::size_t t = 1; t < stride; ++t) {
-        try {
-            pool.emplace_back(measure, t, stride);
-        } catch (const std::system_error&) {
-            own.push_back(t);  // no thread to be had: this one measures those columns too
+
+    std::vector<std::size_t> all(columns);
+    for (std::size_t c = 0; c < columns; ++c)
+        all[c] = c;
+    // The columns of `list` over rows [fromRow, toRow), spread over the threads by column.
+    auto byColumn = [&](const std::vector<std::size_t>& list, std::int32_t fromRow,
+                        std::int32_t toRow) {
+        const std::size_t stride =
+            std::max<std::size_t>(1, std::min<std::size_t>(threads, list.size()));
+        RunOnThreads(stride,
+                     [&](std::size_t t) { measure(list, t, stride, fromRow, toRow); });
+    };
+    const std::int32_t rows = openBook.rowCount - openBook.firstDataRow;
+    if (threads == 1 || rows < static_cast<std::int32_t>(2 * threads)) {
+        byColumn(all, openBook.firstDataRow, openBook.rowCount);
+    } else {
+        // The first rows settle most columns' letters (a memo, a logical, a date with a time);
+        // the rest are then measured on every thread by blocks of rows, each block taking the
+        // maxima of its own. A column in which a block met a value that could change its letter
+        // is measured again, in row order, from the end of the first rows; every other column
+        // takes the blocks' maxima, which is what the rows in order would have given it.
+        const std::int32_t settled =
+            openBook.firstDataRow + std::clamp<std::int32_t>(rows / 64, 1, 4096);
+        byColumn(all, openBook.firstDataRow, settled);
+        std::vector<BlockMaxima> blocks(threads, BlockMaxima(columns));
+        const std::int64_t rest = openBook.rowCount - settled;
+        RunOnThreads(threads, [&](std::size_t t) {
+            const std::int32_t from = settled + static_cast<std::int32_t>(rest * t / threads);
+            const std::int32_t to = settled + static_cast<std::int32_t>(rest * (t + 1) / threads);
+            MeasureBlock(*table, logical, from, to, blocks[t]);
+        });
+        std::vector<std::size_t> again;
+        for (std::size_t c = 0; c < columns; ++c) {
+            bool changes = false;
+            for (const BlockMaxima& block : blocks)
+                changes = changes || block.changes[c] != 0;
+            if (changes) {
+                again.push_back(c);
+                continue;
+            }
+            for (const BlockMaxima& block : blocks)
+                TakeMaxima(*table, block, c, integerPart, dateTimeWidth);
         }
+        if (!again.empty())
+            byColumn(again, settled, openBook.rowCount);
     }
-    for (const std::size_t t : own)
-        measure(t, stride);
-    for (std::thread& thread : pool)
-        thread.join();
 
     for (std::size_t c = 0; c < columns; ++c) {
         if (Kept(table->widthSet, c)) {
@@ -338,6 +523,37 @@ void InferColumnStructure(unsigned threads) {
             table->widths[c] = Width8(dateTimeWidth[c]);
         }
     }
+}
+
+std::size_t LongestColumnText(const OpenBook& book, std::int32_t column, std::size_t wideBytes) {
+    const std::int32_t rows = book.rowCount - book.firstDataRow;
+    if (rows <= 0)
+        return 0;
+    const std::size_t threads =
+        rows < kParallelLongestRows ? 1 : std::min<std::size_t>(WorkerThreadCount(), rows);
+    UserDateFormat();  // settled before the threads read it
+    std::vector<std::size_t> longest(threads, 0);
+    RunOnThreads(threads, [&](std::size_t t) {
+        const std::int32_t from = book.firstDataRow + static_cast<std::int32_t>(
+                                                          std::int64_t{rows} * t / threads);
+        const std::int32_t to = book.firstDataRow + static_cast<std::int32_t>(
+                                                        std::int64_t{rows} * (t + 1) / threads);
+        std::string text;
+        std::size_t most = 0;
+        for (std::int32_t r = from; r < to; ++r) {
+            CellText(book, r, column, text);
+            std::size_t length = 0;
+            if (wideBytes == 1) {
+                length = CharCount(text);
+            } else {
+                for (std::size_t pos = 0; pos < text.size();)
+                    length += DecodeUtf8(text, pos) < 0x80 ? 1 : wideBytes;
+            }
+            most = std::max(most, length);
+        }
+        longest[t] = most;
+    });
+    return *std::max_element(longest.begin(), longest.end());
 }
 
 const char* TypeName(char letter, int* position) {

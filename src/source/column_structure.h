@@ -2,6 +2,7 @@
 // full inference of types and widths over all data rows, and the names of the type letters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ std::string DefaultColumnName(std::int32_t column);
 // The columns of a big sheet are measured on several threads at once (`threads`; 0: the
 // process's worker threads, one thread for a small sheet), with the same result.
 void InferColumnStructure(unsigned threads = 0);
+
+// The longest cell text of `column` over the data rows of the book's sheet, in characters,
+// counting each one past ASCII as `wideBytes`. A big sheet's rows are read on several threads.
+std::size_t LongestColumnText(const OpenBook& book, std::int32_t column,
+                              std::size_t wideBytes = 1);
 
 // The display name of a type letter ("Unknown" for a letter without one). *position (when
 // given) receives the letter's place in the dialogs' type list, or -1. The text is static.

@@ -45,12 +45,7 @@ int CharacterLimit(SqlDialect dialect) {
 
 // The longest text of a column, in characters (at least 1).
 int LongestText(const OpenBook& book, std::int32_t column) {
-    std::size_t longest = 1;
-    std::string text;
-    for (std::int32_t r = book.firstDataRow; r < book.rowCount; ++r) {
-        CellText(book, r, column, text);
-        longest = std::max(longest, CharCount(text));
-    }
+    const std::size_t longest = std::max<std::size_t>(1, LongestColumnText(book, column));
     return static_cast<int>(std::min<std::size_t>(longest, 1u << 30));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -23,10 +24,14 @@ namespace {
 // field (a field ending in "-" before the delimiter "--"); or it begins with a double quote,
 // which a reader takes for the start of a quoted field.
 bool NeedsWrapping(std::string_view written, std::string_view delimiter) {
-    if (!written.empty() && written.front() == '"')
+    if (written.empty())
+        return false;
+    if (written.front() == '"')
         return true;
     // A line break inside quotes belongs to the field; bare, it would end the record.
-    if (written.find_first_of("\r\n") != std::string_view::npos)
+    // Two scans of the whole field: find_first_of would call memchr once per byte.
+    if (std::memchr(written.data(), '\n', written.size()) ||
+        std::memchr(written.data(), '\r', written.size()))
         return true;
     if (delimiter.empty())
         return false;

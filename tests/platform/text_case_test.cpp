@@ -32,6 +32,13 @@ TEST(Utf8Test, CountsAndCutsCharacters) {
     EXPECT_FALSE(IsValidUtf8("\xC3"));
     EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // an encoded surrogate
     EXPECT_TRUE(IsValidUtf8(text));
+    // Long ASCII runs around letters of more bytes, cut inside a run and just after a letter.
+    const std::string mixed = "abcdefghijkl\xC3\xA9mnopqrstuvwxyz0123\xFF" "456789";
+    EXPECT_EQ(CharCount(mixed), 38u);
+    EXPECT_EQ(ByteLengthOfChars(mixed, 10), 10u);
+    EXPECT_EQ(ByteLengthOfChars(mixed, 13), 14u);
+    EXPECT_EQ(ByteLengthOfChars(mixed, 29), 30u);
+    EXPECT_EQ(ByteLengthOfChars(mixed, 100), mixed.size());
 }
 
 TEST(Utf8Test, Utf16LeWithPairsAndLoneSurrogates) {

@@ -96,16 +96,16 @@ TEST_F(ColumnStructureTest, TypesGivenByTheUserAndEmptySheetsStayAsTheyAre) {
 constexpr double kMarch15 = 45366.0;  // 15 March 2024
 
 TEST_F(ColumnStructureTest, ColumnsMeasuredOnSeveralThreadsGiveTheSameStructure) {
-    // Columns whose type changes on a late row (memo, logical and back, date and time),
-    // numbers whose decimals and integer parts grow, and one type the user set.
+    // Columns whose type changes on a late row (memo, logical and back, logical after blanks,
+    // date and time), numbers whose decimals and integer parts grow, and one type the user set.
     auto make = [] {
         auto book = std::make_unique<FakeBook>();
         FakeSheet& sheet = book->AddSheet();
-        sheet.Row(0, {"Memo", "Flag", "Back", "Amount", "When", "Kept", "Plain"});
+        sheet.Row(0, {"Memo", "Flag", "Back", "Amount", "When", "Kept", "Plain", "Late"});
         for (int r = 1; r <= 400; ++r) {
             sheet.Row(
                 r, {r == 333 ? std::string(300, 'm') : std::string(r % 17, 'x'), r % 2 ? "T" : "F",
-                    r == 250 ? "Maybe" : "F", "", "", "k", std::to_string(r)});
+                    r == 250 ? "Maybe" : "F", "", "", "k", std::to_string(r), r < 200 ? "" : "T"});
             sheet.Num(r, 3, r * 1.25 - (r == 390 ? 100000 : 0))
                 .Num(r, 4, kMarch15 + r + (r == 300 ? 0.5 : 0), 22);
         }
@@ -118,13 +118,28 @@ TEST_F(ColumnStructureTest, ColumnsMeasuredOnSeveralThreadsGiveTheSameStructure)
     const std::vector<char> types = one->types;
     const std::vector<std::uint8_t> widths = one->widths;
     const std::vector<std::uint8_t> decimals = one->decimals;
-    EXPECT_EQ(std::string(types.begin(), types.end()), "MLCNTCC");
+    EXPECT_EQ(std::string(types.begin(), types.end()), "MLCNTCCL");
     ClearTables();
     SourceTable* several = make();
     InferColumnStructure(4);
     EXPECT_EQ(several->types, types);
     EXPECT_EQ(several->widths, widths);
     EXPECT_EQ(several->decimals, decimals);
+}
+
+TEST_F(ColumnStructureTest, LongestColumnTextOfABigSheetCountsEveryRow) {
+    // Enough rows for several threads; the longest texts on the first and the last row.
+    auto book = std::make_unique<FakeBook>();
+    FakeSheet& sheet = book->AddSheet();
+    sheet.Row(0, {"Head", "Tail"});
+    constexpr int kRows = 30000;
+    for (int r = 1; r <= kRows; ++r)
+        sheet.Row(r, {r == 1 ? std::string(40, 'a') : "x",
+                      r == kRows ? "\xC3\xA9\xC3\xA9" + std::string(30, 'b') : "y"});
+    SourceTable* table = TableOverFake(std::move(book));
+    EXPECT_EQ(LongestColumnText(*table->openBook, 0), 40u);
+    EXPECT_EQ(LongestColumnText(*table->openBook, 1), 32u);
+    EXPECT_EQ(LongestColumnText(*table->openBook, 1, 2), 34u);
 }
 
 TEST_F(ColumnStructureTest, DateColumnsWithATimeOfDayBecomeDateTimeAndTimesCharacter) {

@@ -150,8 +150,11 @@ std::size_t LastItemEnd(std::string_view text, std::string_view item, std::size_
 class RunScans {
   public:
     explicit RunScans(const ElementRunHandlers& handlers) : handlers_(handlers) {
+        // As many scanners as threads: the calling thread mostly waits for them (inflating a
+        // run costs far less than scanning it), so one fewer would leave a core idle.
         const unsigned threads = WorkerThreadCount();
-        for (unsigned i = 1; i < threads; ++i) {
+        const unsigned workers = threads > 1 ? threads : 0;
+        for (unsigned i = 0; i < workers; ++i) {
             try {
                 threads_.emplace_back([this] { Work(); });
             } catch (const std::system_error&) {
