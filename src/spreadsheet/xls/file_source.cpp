@@ -42,8 +42,12 @@ bool FileSource::Open(const std::string& path, std::unique_ptr<FileSource>* out,
 }
 
 bool FileSource::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+    return ReadWholeAt(fd_, offset, into, count);
+}
+
+bool ReadWholeAt(int fd, std::uint64_t offset, std::uint8_t* into, std::size_t count) {
     while (count > 0) {
-        const ssize_t got = ::pread(fd_, into, count, static_cast<off_t>(offset));
+        const ssize_t got = ::pread(fd, into, count, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {

@@ -13,6 +13,10 @@
 
 namespace tabrix {
 
+// Reads `count` bytes at `offset` of the open file `fd`, however many reads it takes; false
+// when a read fails or the file ends first (errno EIO: it shrank under us).
+bool ReadWholeAt(int fd, std::uint64_t offset, std::uint8_t* into, std::size_t count);
+
 class FileSource final : public ByteSource {
   public:
     ~FileSource() override;

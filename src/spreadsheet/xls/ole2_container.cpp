@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "spreadsheet/xls/file_source.h"
 #include "spreadsheet/xls/ole2_check.h"
 
 namespace tabrix {
@@ -112,20 +113,7 @@ ContainerStatus WorkbookStream::OpenFile(const std::string& path,
     const ContainerStatus checked = Checked(
         fileSize,
         [fd](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
-            while (count > 0) {
-                const ssize_t got = ::pread(fd, into, count, static_cast<off_t>(offset));
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0) {
-                    if (got == 0)
-                        errno = EIO;  // the file shrank under us
-                    return false;
-                }
-                into += got;
-                offset += static_cast<std::uint64_t>(got);
-                count -= static_cast<std::size_t>(got);
-            }
-            return true;
+            return ReadWholeAt(fd, offset, into, count);
         },
         error);
     if (checked != ContainerStatus::kOk)
