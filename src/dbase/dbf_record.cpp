@@ -1,7 +1,6 @@
 #include "dbase/dbf_record.h"
 
 #include <bit>
-#include <cstdio>
 
 #include "dbase/byte_order.h"
 #include "foundation/text_functions.h"
@@ -155,8 +154,17 @@ int PlaceNumber(std::string& record, const DbfField& field, std::string_view tex
 void PlaceDate(std::string& record, const DbfField& field, int year, int month, int day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
         return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+    // YYYYMMDD, written digit by digit: this runs once for every date cell.
+    char text[8];
+    const int parts[] = {year, month, day};
+    const int widths[] = {4, 2, 2};
+    char* o = text;
+    for (int i = 0; i < 3; ++i) {
+        int value = parts[i];
+        for (int d = widths[i] - 1; d >= 0; --d, value /= 10)
+            o[d] = static_cast<char>('0' + value % 10);
+        o += widths[i];
+    }
     PlaceText(record, field, std::string_view(text, kDateWidth));
 }
 

@@ -101,11 +101,41 @@ void ReadScientific(const char* p, const char* end, Significant& s) {
     s.exponent = negativeExponent ? -exponent : exponent;
 }
 
+// The shortest digits that read back as the value are several times cheaper than a rounding
+// to a fixed count, and give it: with at most 15 digits they are the 15-digit rounding (no two
+// decimals of 15 digits read back as the same double), and with 16 or 17 the value and those
+// digits lie on the same side of every 15-digit midpoint (a midpoint between them would be a
+// shorter or closer digit string that reads back as the value), so rounding the digits rounds
+// the value. Only when the digits are that midpoint itself (16 digits ending in 5) does the
+// value decide, which the exact conversion does.
 void ToSignificant(double value, Significant& s) {
     char text[32];
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
-    ReadScientific(text, result.ptr, s);
+    const auto shortest =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    ReadScientific(text, shortest.ptr, s);
+    if (s.count > 15) {
+        if (s.count == 16 && s.digits[15] == '5') {
+            const auto exact =
+                std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+            ReadScientific(text, exact.ptr, s);
+        } else {
+            const bool up = s.digits[15] >= '5';
+            s.count = 15;
+            int i = 14;
+            for (; up && i >= 0; --i) {
+                if (s.digits[i] != '9') {
+                    ++s.digits[i];
+                    break;
+                }
+                s.digits[i] = '0';
+            }
+            if (up && i < 0) {  // 9.99...9 went up to 10
+                s.digits[0] = '1';
+                s.count = 1;
+                ++s.exponent;
+            }
+        }
+    }
     while (s.count > 1 && s.digits[s.count - 1] == '0')
         --s.count;
 }
@@ -416,7 +446,7 @@ FormatLetters ScanFormat(const char* format) {
 }
 
 // The form of a date cell with format `id` (and the string the book stores for it, if any).
-DateForm FormOf(int id, const char* format) {
+DateForm ScannedFormOf(int id, const char* format) {
     if (format) {
         const FormatLetters letters = ScanFormat(format);
         if (letters.time && !letters.date)
@@ -429,6 +459,25 @@ DateForm FormOf(int id, const char* format) {
     const bool timePart =
         (id >= 18 && id <= 22) || (id >= 50 && format && std::strchr(format, ':'));
     return timePart ? DateForm::kDateTime : DateForm::kDate;
+}
+
+// ScannedFormOf, kept for the format last seen on this thread: a date column asks it for
+// every cell with the same format.
+DateForm FormOf(int id, const char* format) {
+    struct Last {
+        int id = -1;
+        bool hasFormat = false;
+        std::string format;
+        DateForm form = DateForm::kNoDate;
+    };
+    thread_local Last last;
+    if (id == last.id && (format ? last.hasFormat && last.format == format : !last.hasFormat))
+        return last.form;
+    last.form = ScannedFormOf(id, format);
+    last.id = id;
+    last.hasFormat = format != nullptr;
+    last.format = format ? format : "";
+    return last.form;
 }
 
 // The date rules of both renderers. Returns false when the value is no representable date

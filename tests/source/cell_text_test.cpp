@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "fake_book.h"
@@ -155,11 +157,26 @@ TEST(NumberTextTest, ReadsBackAsTheValueAtFifteenDigits) {
     std::uniform_int_distribution<int> places(0, 12);
     std::string text;
     char expected[40];
-    for (int i = 0; i < 200000; ++i) {
+    std::uniform_int_distribution<std::uint64_t> bits;
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (int i = 0; i < 400000; ++i) {
         double value = unit(random) * std::pow(10.0, power(random));
-        if (i % 2 == 0) {  // a value typed with a few decimals
+        if (i % 4 == 0) {  // a value typed with a few decimals
             const double scale = std::pow(10.0, places(random));
             value = std::round(value * scale) / scale;
+        } else if (i % 4 == 1) {
+            // 16 digits ending in 5: halfway between two 15-digit decimals, or next to it.
+            char typed[40];
+            int at = std::snprintf(typed, sizeof typed, "%d.", 1 + digit(random) % 9);
+            for (int d = 0; d < 14; ++d)
+                typed[at++] = static_cast<char>('0' + digit(random));
+            std::snprintf(typed + at, sizeof typed - at, "5e%d", power(random) - 2);
+            value = std::strtod(typed, nullptr);
+        } else if (i % 4 == 2) {  // any double at all
+            const std::uint64_t pattern = bits(random);
+            std::memcpy(&value, &pattern, sizeof value);
+            if (!std::isfinite(value))
+                continue;
         }
         NumberText(value, text);
         const double magnitude = std::fabs(value);
