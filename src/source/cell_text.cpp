@@ -640,6 +640,18 @@ void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, s
     }
 }
 
+std::string_view CellTextView(const OpenBook& openBook, std::int32_t row, std::int32_t column,
+                              std::string& scratch) {
+    if (openBook.sheet && openBook.book) {
+        CellValue cell;
+        openBook.sheet->ReadCell(row, column, &cell);
+        if (cell.type == kCellString)
+            return cell.text ? std::string_view(cell.text, cell.length) : std::string_view();
+    }
+    CellText(openBook, row, column, scratch);
+    return scratch;
+}
+
 void CellTextOrdered(const OpenBook& openBook, std::int32_t row, std::int32_t column,
                      std::string& out, char dateOrder) {
     double value = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "platform/locale_dates.h"
 #include "source/source_table.h"
@@ -23,6 +24,11 @@ namespace tabrix {
 bool NonFiniteNumber(const OpenBook& openBook, std::int32_t row, std::int32_t column);
 
 void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out);
+
+// The same text without copying a string cell's: a view of the book's own text for a string,
+// of `scratch` (filled by CellText) for any other cell. Valid while both are.
+std::string_view CellTextView(const OpenBook& openBook, std::int32_t row, std::int32_t column,
+                              std::string& scratch);
 
 // The same for date columns of delimited output with an explicit date order: the date part
 // from `dateOrder` ('0' m/d/y, '1' d/m/y, '2' y/m/d) and settings.dateSeparator; every other

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -239,15 +240,15 @@ void MeasureBlock(const SourceTable& table, const std::vector<char>& logical,
                 case 'C': {
                     if (typeKept && widthKept)
                         break;
-                    CellText(openBook, r, j, text);
-                    std::size_t n = CharCount(text);
+                    const std::string_view view = CellTextView(openBook, r, j, text);
+                    std::size_t n = CharCount(view);
                     if (n > 254 && !typeKept) {
                         block.changes[c] = 1;
                         break;
                     }
                     n = std::min<std::size_t>(n, 254);
                     if (!typeKept && logical[c] != kNoLogical && table.widths[c] == 1 &&
-                        (text[0] == 'T' || text[0] == 'F')) {
+                        !view.empty() && (view[0] == 'T' || view[0] == 'F')) {
                         block.changes[c] = 1;
                         break;
                     }
@@ -363,8 +364,8 @@ void InferColumnStructure(unsigned threads) {
                     case 'C': {
                         if (typeKept && widthKept)
                             break;
-                        CellText(openBook, r, j, text);
-                        std::size_t n = CharCount(text);
+                        const std::string_view view = CellTextView(openBook, r, j, text);
+                        std::size_t n = CharCount(view);
                         if (n > 254 && typeKept) {
                             n = 254;
                         } else if (n > 254) {
@@ -374,7 +375,8 @@ void InferColumnStructure(unsigned threads) {
                         if (!widthKept && n > table->widths[c])
                             table->widths[c] = Width8(n);
                         if (!typeKept && table->types[c] == 'C' && logical[c] != kNoLogical &&
-                            table->widths[c] == 1 && (text[0] == 'T' || text[0] == 'F')) {
+                            table->widths[c] == 1 && !view.empty() &&
+                            (view[0] == 'T' || view[0] == 'F')) {
                             table->types[c] = 'L';
                             logical[c] = kMadeLogical;
                         }
@@ -541,13 +543,13 @@ std::size_t LongestColumnText(const OpenBook& book, std::int32_t column, std::si
         std::string text;
         std::size_t most = 0;
         for (std::int32_t r = from; r < to; ++r) {
-            CellText(book, r, column, text);
+            const std::string_view view = CellTextView(book, r, column, text);
             std::size_t length = 0;
             if (wideBytes == 1) {
-                length = CharCount(text);
+                length = CharCount(view);
             } else {
-                for (std::size_t pos = 0; pos < text.size();)
-                    length += DecodeUtf8(text, pos) < 0x80 ? 1 : wideBytes;
+                for (std::size_t pos = 0; pos < view.size();)
+                    length += DecodeUtf8(view, pos) < 0x80 ? 1 : wideBytes;
             }
             most = std::max(most, length);
         }

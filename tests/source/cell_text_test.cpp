@@ -144,6 +144,7 @@ TEST_F(CellTextTest, NumbersAndDates) {
         EXPECT_EQ(text, c.text) << c.value << " id " << c.id;
         CellTextOrdered(openBook, 0, 0, text, '1');
         EXPECT_EQ(text, c.ordered) << c.value << " id " << c.id;
+        EXPECT_EQ(CellTextView(openBook, 0, 0, text), c.text) << c.value << " id " << c.id;
     }
 }
 
@@ -219,7 +220,10 @@ TEST_F(CellTextTest, StringsBooleansAndEmptyCells) {
         EXPECT_EQ(text, c.text) << c.column;
         CellTextOrdered(openBook, 0, c.column, text, '0');
         EXPECT_EQ(text, c.ordered) << c.column;
+        text = "left over";
+        EXPECT_EQ(CellTextView(openBook, 0, c.column, text), c.text) << c.column;
     }
+    EXPECT_EQ(CellTextView(openBook, 0, 5, text).size(), 70000u);
     CellText(openBook, 0, 5, text);
     EXPECT_EQ(text.size(), 70000u);  // never cut to a buffer size
     CellText(openBook, -1, 0, text);
