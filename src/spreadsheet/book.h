@@ -197,6 +197,9 @@ BookLimits LimitsOf(BookKind kind);
 // kind allows, holding one of []:*?/\ or a control character, starting or ending with an
 // apostrophe.
 std::string SheetNameFault(BookKind kind, std::string_view name);
+// Why the cell (row, col) cannot go into a new sheet of the kind after the cell (lastRow,
+// lastCol) written last ("" when it can): outside the kind's limits, or not after the last one.
+std::string PlaceFault(BookKind kind, int row, int col, int lastRow, int lastCol);
 // Whether two sheet names are the same for a book: equal without regard to case.
 bool SameSheetName(std::string_view a, std::string_view b);
 // Why a sheet of this name cannot be added to a book holding `sheets` (pointers to sheets with

@@ -23,6 +23,17 @@ BookLimits LimitsOf(BookKind kind) {
             .stringUnits = 32767};
 }
 
+std::string PlaceFault(BookKind kind, int row, int col, int lastRow, int lastCol) {
+    const BookLimits limits = LimitsOf(kind);
+    if (row < 0 || row >= limits.rows || col < 0 || col >= limits.cols)
+        return "cell (" + std::to_string(row) + ", " + std::to_string(col) + ") lies past the " +
+               std::to_string(limits.rows) + " rows and " + std::to_string(limits.cols) +
+               " columns of an " + (kind == BookKind::kXls ? ".xls" : ".xlsx") + " sheet";
+    if (row < lastRow || (row == lastRow && col <= lastCol))
+        return "cells go in order, row by row and left to right";
+    return "";
+}
+
 std::string SheetNameFault(BookKind kind, std::string_view name) {
     if (name.empty())
         return "a sheet name cannot be empty";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/utf8.h"
@@ -219,7 +220,7 @@ class XlsNewSheet final : public NewSheet {
     XlsNewBookImpl* book_;
     std::string name_;
     StagedBytes cells_;
-    std::string block_;  // cell records of the open block of 32 rows
+    std::string block_;    // cell records of the open block of 32 rows
     std::string entry_;    // scratch: the shared-string entry of a text cell
     std::string payload_;  // scratch: a cell record's payload
     std::vector<RowSpan> blockRows_;
@@ -272,15 +273,11 @@ class XlsNewBookImpl final : public NewBook {
 // ---- Sheet ----
 
 int XlsNewSheet::Place(int row, int col) {
-    const BookLimits limits = LimitsOf(BookKind::kXls);
     if (book_->Saved())
         return book_->Refuse("the book is already saved");
-    if (row < 0 || row >= limits.rows || col < 0 || col >= limits.cols)
-        return book_->Refuse("cell (" + std::to_string(row) + ", " + std::to_string(col) +
-                             ") lies past the " + std::to_string(limits.rows) + " rows and " +
-                             std::to_string(limits.cols) + " columns of an .xls sheet");
-    if (row < lastRow_ || (row == lastRow_ && col <= lastCol_))
-        return book_->Refuse("cells go in order, row by row and left to right");
+    if (std::string fault = PlaceFault(BookKind::kXls, row, col, lastRow_, lastCol_);
+        !fault.empty())
+        return book_->Refuse(std::move(fault));
     if (lastRow_ < 0 || row / kRowsPerBlock != lastRow_ / kRowsPerBlock)
         FlushBlock();
     if (blockRows_.empty() || blockRows_.back().row != row)

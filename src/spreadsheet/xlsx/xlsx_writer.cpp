@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/output_file.h"
@@ -132,15 +133,11 @@ std::string LibraryError(lxw_error error) {
 }
 
 int XlsxNewSheet::Place(int row, int col) {
-    const BookLimits limits = LimitsOf(BookKind::kXlsx);
     if (book_->Saved())
         return book_->Refuse("the book is already saved");
-    if (row < 0 || row >= limits.rows || col < 0 || col >= limits.cols)
-        return book_->Refuse("cell (" + std::to_string(row) + ", " + std::to_string(col) +
-                             ") lies past the " + std::to_string(limits.rows) + " rows and " +
-                             std::to_string(limits.cols) + " columns of an .xlsx sheet");
-    if (row < lastRow_ || (row == lastRow_ && col <= lastCol_))
-        return book_->Refuse("cells go in order, row by row and left to right");
+    if (std::string fault = PlaceFault(BookKind::kXlsx, row, col, lastRow_, lastCol_);
+        !fault.empty())
+        return book_->Refuse(std::move(fault));
     lastRow_ = row;
     lastCol_ = col;
     return 1;
