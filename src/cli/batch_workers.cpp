@@ -19,6 +19,7 @@
 #include "contract/run_log.h"
 #include "foundation/conversion_settings.h"
 #include "platform/messages.h"
+#include "platform/whole_write.h"
 #include "platform/worker_threads.h"
 
 namespace tabrix {
@@ -32,19 +33,6 @@ constexpr char kOutChannel = 'O';
 constexpr char kErrChannel = 'E';      // bytes for standard error
 constexpr char kMessageChannel = 'M';  // the text of a message (ShowMessage)
 constexpr char kOutcomeChannel = 'R';
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The worker's end of its connection to the batch.
 int frameFd = -1;
@@ -60,7 +48,7 @@ std::string& FrameBuffer() {
 
 void SendFrames() {
     std::string& buffer = FrameBuffer();
-    WriteAll(frameFd, buffer.data(), buffer.size());
+    WriteWhole(frameFd, buffer.data(), buffer.size());
     buffer.clear();
 }
 

@@ -3,13 +3,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <cstdio>
 #include <ctime>
 
 #include "foundation/conversion_settings.h"
 #include "platform/messages.h"
+#include "platform/whole_write.h"
 #include "source/cell_text.h"
 
 namespace tabrix {
@@ -26,15 +25,7 @@ void WriteLog(const std::string& text) {
         return;
     }
     const bool locked = flock(fd, LOCK_EX) == 0;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
+    WriteWhole(fd, text);
     if (locked)
         flock(fd, LOCK_UN);
 }

@@ -13,6 +13,7 @@
 #include "platform/digits.h"
 #include "platform/paths.h"
 #include "platform/stale_temporaries.h"
+#include "platform/whole_write.h"
 
 namespace tabrix {
 
@@ -135,17 +136,6 @@ class FileLock {
   private:
     int fd_ = -1;
 };
-
-bool WriteWhole(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 

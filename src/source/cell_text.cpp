@@ -527,16 +527,11 @@ bool DateText(const OpenBook& openBook, double value, int id, std::optional<char
     return true;
 }
 
-// Reads the cell (one lookup); fills `out` for strings and returns kNumber when the caller has
-// to render a number (value and format id given back).
+// Classifies a read cell; fills `out` for strings and returns kNumber when the caller has to
+// render a number (value and format id given back).
 enum class Kind { kDone, kBoolean, kNumber };
 
-Kind ReadCell(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out,
-              CellValue& cell, double* value, int* id) {
-    out.clear();
-    if (!openBook.sheet || !openBook.book)
-        return Kind::kDone;
-    openBook.sheet->ReadCell(row, column, &cell);
+Kind Classify(const CellValue& cell, std::string& out, double* value, int* id) {
     switch (cell.type) {
         case kCellString:
             if (cell.text)
@@ -556,6 +551,16 @@ Kind ReadCell(const OpenBook& openBook, std::int32_t row, std::int32_t column, s
         default:
             return Kind::kDone;
     }
+}
+
+// Reads the cell (one lookup) and classifies it.
+Kind ReadCell(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out,
+              CellValue& cell, double* value, int* id) {
+    out.clear();
+    if (!openBook.sheet || !openBook.book)
+        return Kind::kDone;
+    openBook.sheet->ReadCell(row, column, &cell);
+    return Classify(cell, out, value, id);
 }
 
 }  // namespace
@@ -606,11 +611,14 @@ bool NonFiniteNumber(const OpenBook& openBook, std::int32_t row, std::int32_t co
            !std::isfinite(openBook.sheet->ReadNum(row, column));
 }
 
-void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out) {
+namespace {
+
+// CellText of a cell already read (book and sheet open).
+void TextOfCell(const OpenBook& openBook, const CellValue& cell, std::string& out) {
+    out.clear();
     double value = 0;
     int id = 0;
-    CellValue cell;
-    switch (ReadCell(openBook, row, column, out, cell, &value, &id)) {
+    switch (Classify(cell, out, &value, &id)) {
         case Kind::kDone:
             return;
         case Kind::kBoolean:
@@ -640,6 +648,17 @@ void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, s
     }
 }
 
+}  // namespace
+
+void CellText(const OpenBook& openBook, std::int32_t row, std::int32_t column, std::string& out) {
+    out.clear();
+    if (!openBook.sheet || !openBook.book)
+        return;
+    CellValue cell;
+    openBook.sheet->ReadCell(row, column, &cell);
+    TextOfCell(openBook, cell, out);
+}
+
 std::string_view CellTextView(const OpenBook& openBook, std::int32_t row, std::int32_t column,
                               std::string& scratch) {
     if (openBook.sheet && openBook.book) {
@@ -647,8 +666,10 @@ std::string_view CellTextView(const OpenBook& openBook, std::int32_t row, std::i
         openBook.sheet->ReadCell(row, column, &cell);
         if (cell.type == kCellString)
             return cell.text ? std::string_view(cell.text, cell.length) : std::string_view();
+        TextOfCell(openBook, cell, scratch);
+        return scratch;
     }
-    CellText(openBook, row, column, scratch);
+    scratch.clear();
     return scratch;
 }
 
