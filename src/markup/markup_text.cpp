@@ -155,13 +155,6 @@ void AppendHtmlEscaped(std::string& out, std::string_view text, bool attribute) 
     AppendEscaped(out, text, attribute, false);
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string XmlElementName(std::string_view name) {
     std::string result;
     std::unique_ptr<CodePageProbe> probe;
