@@ -252,10 +252,4 @@ std::string DocumentEncodingName() {
     return settings.utf8 ? "UTF-8" : RegisteredEncodingName(AnsiCodePage());
 }
 
-void AppendNumber(std::string& out, long long value) {
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, static_cast<std::size_t>(end - digits));
-}
-
 }  // namespace tabrix

@@ -38,7 +38,4 @@ std::string DocumentEncodingName();
 // The registered name of an iconv code page name.
 std::string RegisteredEncodingName(std::string_view codePage);
 
-// Appends a decimal number.
-void AppendNumber(std::string& out, long long value);
-
 }  // namespace tabrix
