@@ -58,6 +58,13 @@ void TrimRight(std::string& text) {
     text.resize(n);
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::size_t FindLastDot(std::string_view text) {
     return text.rfind('.');
 }

@@ -18,6 +18,8 @@ std::size_t FindNoCase(std::string_view text, std::string_view pattern);
 // Removes leading / trailing spaces (only the character 32; tabs stay).
 void TrimLeft(std::string& text);
 void TrimRight(std::string& text);
+// The view without its leading and trailing spaces (only the character 32).
+std::string_view TrimBlanks(std::string_view text);
 // Position of the last '.', or kNotFound.
 std::size_t FindLastDot(std::string_view text);
 // When the text starts with '"': the position just after the next '"' (or the end when there

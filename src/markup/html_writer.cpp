@@ -9,6 +9,7 @@
 #include "foundation/text_functions.h"
 #include "markup/markup_text.h"
 #include "source/cell_text.h"
+#include "platform/digits.h"
 
 namespace tabrix {
 

@@ -155,13 +155,6 @@ void AppendHtmlEscaped(std::string& out, std::string_view text, bool attribute) 
     AppendEscaped(out, text, attribute, false);
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string XmlElementName(std::string_view name) {
     std::string result;
     std::unique_ptr<CodePageProbe> probe;
@@ -257,12 +250,6 @@ std::string RegisteredEncodingName(std::string_view codePage) {
 
 std::string DocumentEncodingName() {
     return settings.utf8 ? "UTF-8" : RegisteredEncodingName(AnsiCodePage());
-}
-
-void AppendNumber(std::string& out, long long value) {
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 }  // namespace tabrix

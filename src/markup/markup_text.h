@@ -19,9 +19,6 @@ void AppendXmlEscaped(std::string& out, std::string_view text);
 // Appends `text` as HTML text: '&', '<' and '>' escaped; with `attribute` the double quote too.
 void AppendHtmlEscaped(std::string& out, std::string_view text, bool attribute = false);
 
-// Removes blanks (the character 32) at both ends of a view.
-std::string_view TrimBlanks(std::string_view text);
-
 // An XML element name for a column name: blanks, '+', '(' and ')' become '_', and so does every
 // other character that some parser would not take in a name (or, in an 8-bit document, that
 // the code page cannot hold); a name that would not start with a letter or '_' gets a leading
@@ -40,8 +37,5 @@ void AppendJsonEscaped(std::string& out, std::string_view text, bool escapeSlash
 std::string DocumentEncodingName();
 // The registered name of an iconv code page name.
 std::string RegisteredEncodingName(std::string_view codePage);
-
-// Appends a decimal number.
-void AppendNumber(std::string& out, long long value);
 
 }  // namespace tabrix

@@ -2,6 +2,7 @@
 
 #include "contract/output_text.h"
 #include "foundation/conversion_settings.h"
+#include "foundation/text_functions.h"
 #include "markup/markup_text.h"
 #include "platform/digits.h"
 #include "source/cell_text.h"

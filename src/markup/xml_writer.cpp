@@ -4,8 +4,10 @@
 
 #include "contract/output_text.h"
 #include "foundation/conversion_settings.h"
+#include "foundation/text_functions.h"
 #include "markup/markup_text.h"
 #include "source/cell_text.h"
+#include "platform/digits.h"
 
 namespace tabrix {
 

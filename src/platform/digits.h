@@ -2,6 +2,7 @@
 // cell (dates, times), and the value of a hexadecimal digit.
 #pragma once
 
+#include <charconv>
 #include <string>
 
 namespace tabrix {
@@ -20,6 +21,13 @@ inline void AppendDecimal(std::string& out, int value, int width) {
         out.push_back('0');
     while (n > 0)
         out.push_back(digits[--n]);
+}
+
+// Appends the decimal digits of any value, with its sign.
+inline void AppendNumber(std::string& out, long long value) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 // The value of a hexadecimal digit (either case), or -1 for any other character.

@@ -1,4 +1,5 @@
 #include "rtf/rtf_document.h"
+#include "platform/digits.h"
 
 #include <charconv>
 #include <iterator>
@@ -60,12 +61,6 @@ const Colour kDefaultColours[] = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},    
                                   {255, 255, 0}, {255, 0, 255}, {0, 255, 255},  {255, 255, 255},
                                   {128, 0, 0},   {0, 128, 0},   {0, 0, 128},    {128, 128, 0},
                                   {128, 0, 128}, {0, 128, 128}, {128, 128, 128}};
-
-void AppendNumber(std::string& out, std::int64_t value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
 
 // A control word with its number: "\fs20".
 void Word(std::string& out, std::string_view word, std::int64_t value) {

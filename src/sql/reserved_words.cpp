@@ -1,5 +1,6 @@
-// The reserved words of each dialect: one sorted table per dialect, in capitals. A name that is
-// one of them is quoted wherever a script writes it.
+// The reserved words of each dialect: sorted tables in capitals, one per dialect, and Ansi the
+// PostgreSQL table with the SQLite one. A name that is one of them is quoted wherever a script
+// writes it.
 #include <algorithm>
 #include <string>
 
@@ -8,129 +9,6 @@
 namespace tabrix {
 
 namespace {
-
-// Ansi: the words PostgreSQL reserves (pg_get_keywords() with catcode 'R', and 'T', which can
-// name a type or a function but no column), and those SQLite refuses as a bare column or table
-// name, since Ansi scripts load into both.
-constexpr std::string_view kAnsiWords[] = {
-    "ADD",
-    "ALL",
-    "ALTER",
-    "ANALYSE",
-    "ANALYZE",
-    "AND",
-    "ANY",
-    "ARRAY",
-    "AS",
-    "ASC",
-    "ASYMMETRIC",
-    "AUTHORIZATION",
-    "AUTOINCREMENT",
-    "BETWEEN",
-    "BINARY",
-    "BOTH",
-    "CASE",
-    "CAST",
-    "CHECK",
-    "COLLATE",
-    "COLLATION",
-    "COLUMN",
-    "COMMIT",
-    "CONCURRENTLY",
-    "CONSTRAINT",
-    "CREATE",
-    "CROSS",
-    "CURRENT_CATALOG",
-    "CURRENT_DATE",
-    "CURRENT_ROLE",
-    "CURRENT_SCHEMA",
-    "CURRENT_TIME",
-    "CURRENT_TIMESTAMP",
-    "CURRENT_USER",
-    "DEFAULT",
-    "DEFERRABLE",
-    "DELETE",
-    "DESC",
-    "DISTINCT",
-    "DO",
-    "DROP",
-    "ELSE",
-    "END",
-    "ESCAPE",
-    "EXCEPT",
-    "EXISTS",
-    "FALSE",
-    "FETCH",
-    "FOR",
-    "FOREIGN",
-    "FREEZE",
-    "FROM",
-    "FULL",
-    "GRANT",
-    "GROUP",
-    "HAVING",
-    "IF",
-    "ILIKE",
-    "IN",
-    "INDEX",
-    "INITIALLY",
-    "INNER",
-    "INSERT",
-    "INTERSECT",
-    "INTO",
-    "IS",
-    "ISNULL",
-    "JOIN",
-    "LATERAL",
-    "LEADING",
-    "LEFT",
-    "LIKE",
-    "LIMIT",
-    "LOCALTIME",
-    "LOCALTIMESTAMP",
-    "NATURAL",
-    "NOT",
-    "NOTHING",
-    "NOTNULL",
-    "NULL",
-    "OFFSET",
-    "ON",
-    "ONLY",
-    "OR",
-    "ORDER",
-    "OUTER",
-    "OVERLAPS",
-    "PLACING",
-    "PRIMARY",
-    "REFERENCES",
-    "RETURNING",
-    "RIGHT",
-    "SELECT",
-    "SESSION_USER",
-    "SET",
-    "SIMILAR",
-    "SOME",
-    "SYMMETRIC",
-    "TABLE",
-    "TABLESAMPLE",
-    "THEN",
-    "TO",
-    "TRAILING",
-    "TRANSACTION",
-    "TRUE",
-    "UNION",
-    "UNIQUE",
-    "UPDATE",
-    "USER",
-    "USING",
-    "VALUES",
-    "VARIADIC",
-    "VERBOSE",
-    "WHEN",
-    "WHERE",
-    "WINDOW",
-    "WITH",
-};
 
 // PostgreSQL: pg_get_keywords() with catcode 'R' or 'T' (PostgreSQL 15).
 constexpr std::string_view kPostgreSqlWords[] = {
@@ -234,6 +112,28 @@ constexpr std::string_view kPostgreSqlWords[] = {
     "WHERE",
     "WINDOW",
     "WITH",
+};
+
+// The words SQLite refuses as a bare column or table name that PostgreSQL leaves free. Ansi
+// scripts load into both, so Ansi quotes the words of either table.
+constexpr std::string_view kSqliteOnlyWords[] = {
+    "ADD",
+    "ALTER",
+    "AUTOINCREMENT",
+    "BETWEEN",
+    "COMMIT",
+    "DELETE",
+    "DROP",
+    "ESCAPE",
+    "EXISTS",
+    "IF",
+    "INDEX",
+    "INSERT",
+    "NOTHING",
+    "SET",
+    "TRANSACTION",
+    "UPDATE",
+    "VALUES",
 };
 
 // MySQL: MariaDB's reserved words (MariaDB 10.11), those it refuses as a bare column or table
@@ -790,7 +690,7 @@ constexpr std::string_view kOracleWords[] = {
     "WITH",
 };
 
-static_assert(std::is_sorted(std::begin(kAnsiWords), std::end(kAnsiWords)) &&
+static_assert(std::is_sorted(std::begin(kSqliteOnlyWords), std::end(kSqliteOnlyWords)) &&
                   std::is_sorted(std::begin(kPostgreSqlWords), std::end(kPostgreSqlWords)) &&
                   std::is_sorted(std::begin(kMySqlWords), std::end(kMySqlWords)) &&
                   std::is_sorted(std::begin(kMsSqlWords), std::end(kMsSqlWords)) &&
@@ -815,7 +715,7 @@ bool IsReservedSqlWord(SqlDialect dialect, std::string_view word) {
             c = static_cast<char>(c - 'a' + 'A');
     switch (dialect) {
         case SqlDialect::kAnsi:
-            return Holds(kAnsiWords, upper);
+            return Holds(kPostgreSqlWords, upper) || Holds(kSqliteOnlyWords, upper);
         case SqlDialect::kOracle:
             return Holds(kOracleWords, upper);
         case SqlDialect::kMySql:

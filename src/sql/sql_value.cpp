@@ -2,6 +2,7 @@
 
 #include "contract/field_rules.h"
 #include "foundation/conversion_settings.h"
+#include "foundation/text_functions.h"
 #include "platform/digits.h"
 #include "source/cell_text.h"
 
@@ -65,13 +66,6 @@ bool EqualsLetters(std::string_view text, std::string_view upper) {
             return false;
     }
     return true;
-}
-
-std::string_view WithoutBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
@@ -181,7 +175,7 @@ void AppendSqlValue(const OpenBook& openBook, std::int32_t row, std::int32_t col
         BlankLineBreaks(text);
     }
 
-    const std::string_view trimmed = WithoutBlanks(text);
+    const std::string_view trimmed = TrimBlanks(text);
     if (trimmed.empty() && !HoldsText(type)) {
         line += "null";
         return;

@@ -49,13 +49,7 @@ bool NeedsWrapping(std::string_view written, std::string_view delimiter) {
 // The part of a field (placeholder first) that is written when it is not quoted.
 std::string_view UnquotedPart(std::string_view field) {
     field.remove_prefix(std::min<std::size_t>(1, field.size()));
-    if (!settings.noTrim) {
-        const std::size_t first = field.find_first_not_of(' ');
-        if (first == std::string_view::npos)
-            return {};
-        field = field.substr(first, field.find_last_not_of(' ') - first + 1);
-    }
-    return field;
+    return settings.noTrim ? field : TrimBlanks(field);
 }
 
 // The field laid out in exactly `width` characters: right-aligned (padded on the left), or
