@@ -8,13 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "spreadsheet/little_endian.h"
 namespace tabrix {
 
 namespace {
-
-std::uint16_t U16At(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
 
 // A BOF of the three old forms: its id, a payload of the length these forms write (4 for
 // BIFF2, 6 for BIFF3-4; some writers add a few bytes) and a known substream kind. Text files

@@ -4,27 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "spreadsheet/little_endian.h"
 #include "spreadsheet/string_pool.h"
 #include "spreadsheet/xls/biff_ids.h"
 
 namespace tabrix {
 
 namespace {
-
-std::uint16_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-double F64(const std::uint8_t* p) {
-    const std::uint64_t bits =
-        static_cast<std::uint64_t>(U32(p)) | (static_cast<std::uint64_t>(U32(p + 4)) << 32);
-    return std::bit_cast<double>(bits);
-}
 
 bool HasLength(const BiffRecord& record, std::size_t needed, std::string* error) {
     return CheckLength(record, needed, error) != 0;
@@ -36,9 +22,9 @@ int Fail(const BiffRecord& record, const std::string& what, std::string* error) 
 }
 
 void ReadCellRef(const std::uint8_t* p, CellRef* cell) {
-    cell->row = U16(p);
-    cell->col = U16(p + 2);
-    cell->xf = U16(p + 4);
+    cell->row = U16At(p);
+    cell->col = U16At(p + 2);
+    cell->xf = U16At(p + 4);
 }
 
 }  // namespace
@@ -60,8 +46,8 @@ int CheckLength(const BiffRecord& record, std::size_t needed, std::string* error
 int ParseBof(const BiffRecord& record, BofRecord* out, std::string* error) {
     if (!HasLength(record, 4, error))
         return 0;
-    out->version = U16(record.data.data());
-    out->kind = U16(record.data.data() + 2);
+    out->version = U16At(record.data.data());
+    out->kind = U16At(record.data.data() + 2);
     return 1;
 }
 
@@ -90,7 +76,7 @@ int ParseBoundSheet(const BiffRecord& record, BiffVersion biff, const CodePage8&
 int ParseU16Record(const BiffRecord& record, std::uint16_t* out, std::string* error) {
     if (!HasLength(record, 2, error))
         return 0;
-    *out = U16(record.data.data());
+    *out = U16At(record.data.data());
     return 1;
 }
 
@@ -111,7 +97,7 @@ int ParseFormat(const BiffRecord& record, BiffVersion biff, const CodePage8& cod
 int ParseXf(const BiffRecord& record, std::uint16_t* numFormatId, std::string* error) {
     if (!HasLength(record, 4, error))
         return 0;
-    *numFormatId = U16(record.data.data() + 2);
+    *numFormatId = U16At(record.data.data() + 2);
     return 1;
 }
 
@@ -145,7 +131,7 @@ int ParseNumber(const BiffRecord& record, CellRef* cell, double* value, std::str
     if (!HasLength(record, 14, error))
         return 0;
     ReadCellRef(record.data.data(), cell);
-    *value = F64(record.data.data() + 6);
+    *value = F64At(record.data.data() + 6);
     return 1;
 }
 
@@ -164,7 +150,7 @@ int ParseRk(const BiffRecord& record, CellRef* cell, double* value, std::string*
     if (!HasLength(record, 10, error))
         return 0;
     ReadCellRef(record.data.data(), cell);
-    *value = DecodeRk(U32(record.data.data() + 6));
+    *value = DecodeRk(U32At(record.data.data() + 6));
     return 1;
 }
 
@@ -173,7 +159,7 @@ int ParseLabelSst(const BiffRecord& record, CellRef* cell, std::uint32_t* index,
     if (!HasLength(record, 10, error))
         return 0;
     ReadCellRef(record.data.data(), cell);
-    *index = U32(record.data.data() + 6);
+    *index = U32At(record.data.data() + 6);
     return 1;
 }
 
@@ -221,7 +207,7 @@ int ParseFormula(const BiffRecord& record, CellRef* cell, FormulaResult* result,
 void DecodeFormulaResult(const std::uint8_t* value, FormulaResult* result) {
     if (value[6] != 0xFF || value[7] != 0xFF) {
         result->kind = FormulaResult::kNumber;
-        result->number = F64(value);
+        result->number = F64At(value);
         return;
     }
     switch (value[0]) {
@@ -255,11 +241,11 @@ int ParseString(const BiffRecord& record, BiffVersion biff, const CodePage8& cod
 }
 
 std::uint16_t MulRkRecord::XfAt(std::size_t i) const {
-    return U16(entries.data() + 6 * i);
+    return U16At(entries.data() + 6 * i);
 }
 
 double MulRkRecord::ValueAt(std::size_t i) const {
-    return DecodeRk(U32(entries.data() + 6 * i + 2));
+    return DecodeRk(U32At(entries.data() + 6 * i + 2));
 }
 
 // The frame MULRK and MULBLANK share: row, first column, entries of `entrySize` bytes, last
@@ -273,10 +259,10 @@ int ParseCellRun(const BiffRecord& record, std::size_t minimum, std::size_t entr
     if ((size - 6) % entrySize != 0)
         return Fail(record, "its length " + std::to_string(size) + " fits no run of cells", error);
     const std::uint8_t* p = record.data.data();
-    out->row = U16(p);
-    out->firstCol = U16(p + 2);
+    out->row = U16At(p);
+    out->firstCol = U16At(p + 2);
     out->count = (size - 6) / entrySize;
-    const std::uint16_t lastCol = U16(p + size - 2);
+    const std::uint16_t lastCol = U16At(p + size - 2);
     if (lastCol < out->firstCol || lastCol - out->firstCol + 1u != out->count) {
         return Fail(record,
                     "columns " + std::to_string(out->firstCol) + " to " + std::to_string(lastCol) +
@@ -292,7 +278,7 @@ int ParseMulRk(const BiffRecord& record, MulRkRecord* out, std::string* error) {
 }
 
 std::uint16_t MulBlankRecord::XfAt(std::size_t i) const {
-    return U16(entries.data() + 2 * i);
+    return U16At(entries.data() + 2 * i);
 }
 
 int ParseMulBlank(const BiffRecord& record, MulBlankRecord* out, std::string* error) {
@@ -303,10 +289,10 @@ int ParseColInfo(const BiffRecord& record, ColInfoRecord* out, std::string* erro
     if (!HasLength(record, 10, error))
         return 0;
     const std::uint8_t* p = record.data.data();
-    out->first = U16(p);
-    out->last = U16(p + 2);
-    out->width = U16(p + 4);
-    out->hidden = (U16(p + 8) & 0x0001) != 0;
+    out->first = U16At(p);
+    out->last = U16At(p + 2);
+    out->width = U16At(p + 4);
+    out->hidden = (U16At(p + 8) & 0x0001) != 0;
     return 1;
 }
 

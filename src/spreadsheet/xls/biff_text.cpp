@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/utf8.h"
+#include "spreadsheet/little_endian.h"
 
 namespace tabrix {
 
@@ -169,7 +170,7 @@ bool RecordCursor::U16(std::uint16_t* value) {
     if (Remaining() < 2)
         return false;
     const std::uint8_t* p = record_.data.data() + position_;
-    *value = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    *value = U16At(p);
     position_ += 2;
     return true;
 }
@@ -178,8 +179,7 @@ bool RecordCursor::U32(std::uint32_t* value) {
     if (Remaining() < 4)
         return false;
     const std::uint8_t* p = record_.data.data() + position_;
-    *value = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-             (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    *value = U32At(p);
     position_ += 4;
     return true;
 }

@@ -1,30 +1,18 @@
 #include "spreadsheet/xls/early_biff_parse.h"
 
-#include <bit>
-
+#include "spreadsheet/little_endian.h"
 #include "spreadsheet/xls/biff_ids.h"
 
 namespace tabrix {
 
 namespace {
 
-std::uint16_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-double F64(const std::uint8_t* p) {
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | p[i];
-    return std::bit_cast<double>(bits);
-}
-
 // Row, column and the three attribute bytes: the first 7 bytes of every BIFF2 cell record.
 constexpr std::size_t kBiff2CellSize = 7;
 
 void ReadBiff2Cell(const std::uint8_t* p, Biff2CellRef* cell) {
-    cell->row = U16(p);
-    cell->col = U16(p + 2);
+    cell->row = U16At(p);
+    cell->col = U16At(p + 2);
     cell->attr[0] = p[4];
     cell->attr[1] = p[5];
     cell->attr[2] = p[6];
@@ -42,7 +30,7 @@ int ParseBiff2Number(const BiffRecord& record, Biff2CellRef* cell, double* value
     if (!CheckLength(record, kBiff2CellSize + 8, error))
         return 0;
     ReadBiff2Cell(record.data.data(), cell);
-    *value = F64(record.data.data() + kBiff2CellSize);
+    *value = F64At(record.data.data() + kBiff2CellSize);
     return 1;
 }
 
@@ -51,7 +39,7 @@ int ParseBiff2Integer(const BiffRecord& record, Biff2CellRef* cell, double* valu
     if (!CheckLength(record, kBiff2CellSize + 2, error))
         return 0;
     ReadBiff2Cell(record.data.data(), cell);
-    *value = U16(record.data.data() + kBiff2CellSize);
+    *value = U16At(record.data.data() + kBiff2CellSize);
     return 1;
 }
 
@@ -100,9 +88,9 @@ int ParseBiff34Formula(const BiffRecord& record, CellRef* cell, FormulaResult* r
     if (!CheckLength(record, 6 + 8 + 2 + 2, error))
         return 0;
     const std::uint8_t* p = record.data.data();
-    cell->row = U16(p);
-    cell->col = U16(p + 2);
-    cell->xf = U16(p + 4);
+    cell->row = U16At(p);
+    cell->col = U16At(p + 2);
+    cell->xf = U16At(p + 4);
     DecodeFormulaResult(p + 6, result);
     return 1;
 }
@@ -150,7 +138,7 @@ int ParseColWidth(const BiffRecord& record, ColWidthRecord* out, std::string* er
         return 0;
     out->first = record.data[0];
     out->last = record.data[1];
-    out->width = U16(record.data.data() + 2);
+    out->width = U16At(record.data.data() + 2);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "spreadsheet/little_endian.h"
 namespace tabrix {
 
 namespace {
@@ -19,15 +20,6 @@ constexpr std::uint8_t kStorage = 1;
 constexpr std::uint8_t kStream = 2;
 constexpr std::uint8_t kRoot = 5;
 constexpr unsigned kMiniShift = 6;
-
-std::uint16_t U16At(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t U32At(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 std::string N(std::uint64_t value) {
     return std::to_string(value);

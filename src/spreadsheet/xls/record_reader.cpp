@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "spreadsheet/little_endian.h"
 #include "spreadsheet/xls/biff_ids.h"
 
 namespace tabrix {
@@ -10,10 +11,6 @@ namespace tabrix {
 namespace {
 
 constexpr std::size_t kHeaderSize = 4;
-
-std::uint16_t U16At(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
 
 std::string OffsetText(std::uint64_t offset) {
     char text[32];

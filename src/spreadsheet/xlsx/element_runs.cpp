@@ -41,21 +41,6 @@ bool NameByte(char c) {
     return Letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // One past the '>' of the root's start tag in `text`, kNeedMore when the text ends before it,
 // kNotPlain when the head is not in the plain form this reader takes.
 std::size_t RootStartEnd(std::string_view text, std::string_view root) {
@@ -69,17 +54,9 @@ std::size_t RootStartEnd(std::string_view text, std::string_view root) {
         if (close == std::string_view::npos)
             return kNeedMore;
         const std::string_view declaration = text.substr(i, close - i);
-        const std::size_t enc = declaration.find("encoding");
-        if (enc != std::string_view::npos) {
-            std::string_view rest = declaration.substr(enc + 8);
-            const std::size_t q = rest.find_first_of("\"'");
-            if (q == std::string_view::npos)
-                return kNotPlain;
-            rest.remove_prefix(q + 1);
-            const std::string_view value = rest.substr(0, rest.find_first_of("\"'"));
-            if (!EqualsNoCase(value, "utf-8") && !EqualsNoCase(value, "utf8"))
-                return kNotPlain;
-        }
+        const DeclaredEncoding encoding = EncodingOf(declaration, declaration.size());
+        if (encoding != DeclaredEncoding::kNone && encoding != DeclaredEncoding::kUtf8)
+            return kNotPlain;
         i = close + 2;
     }
     while (i < text.size() && Blank(text[i]))

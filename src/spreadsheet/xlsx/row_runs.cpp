@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -54,20 +53,7 @@ bool SplittableStart(const char* data, std::size_t size) {
         head.remove_prefix(3);
     if (head.substr(0, 5) != "<?xml")
         return true;
-    std::size_t close = head.find("?>");
-    std::size_t enc = head.find("encoding");
-    if (enc == std::string_view::npos || (close != std::string_view::npos && enc > close)) {
-        return true;
-    }
-    std::string_view rest = head.substr(enc + 8);
-    std::size_t q = rest.find_first_of("\"'");
-    if (q == std::string_view::npos)
-        return false;
-    rest.remove_prefix(q + 1);
-    std::string value(rest.substr(0, rest.find_first_of("\"'")));
-    for (char& c : value)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return value == "utf-8" || value == "utf8" || value == "us-ascii";
+    return EncodingOf(head, head.find("?>")) != DeclaredEncoding::kOther;
 }
 
 // The text of one run of rows, in a buffer the inflater can write into without clearing it.

@@ -67,6 +67,22 @@ long EscapeAt(std::string_view text, std::size_t i) {
     return v;
 }
 
+// The declaration's names are ASCII: folded here whatever the locale.
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void XmlHandler::Fail(std::string message) {
@@ -220,6 +236,23 @@ void AppendUnescaped(std::string_view text, std::string& out) {
         AppendUtf8(out, static_cast<char32_t>(cp));
     }
     out.append(text.data() + i, text.size() - i);
+}
+
+DeclaredEncoding EncodingOf(std::string_view text, std::size_t declarationEnd) {
+    const std::size_t word = text.substr(0, declarationEnd).find("encoding");
+    if (word == std::string_view::npos)
+        return DeclaredEncoding::kNone;
+    std::string_view rest = text.substr(word + 8);
+    const std::size_t quote = rest.find_first_of("\"'");
+    if (quote == std::string_view::npos)
+        return DeclaredEncoding::kOther;
+    rest.remove_prefix(quote + 1);
+    const std::string_view value = rest.substr(0, rest.find_first_of("\"'"));
+    if (EqualsAsciiNoCase(value, "utf-8") || EqualsAsciiNoCase(value, "utf8"))
+        return DeclaredEncoding::kUtf8;
+    if (EqualsAsciiNoCase(value, "us-ascii"))
+        return DeclaredEncoding::kAscii;
+    return DeclaredEncoding::kOther;
 }
 
 }  // namespace tabrix

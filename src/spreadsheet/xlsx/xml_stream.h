@@ -62,6 +62,12 @@ const char* FindAttr(XmlAttrs attrs, std::string_view localName);
 // around them allowed); false for "0", "false", nullptr and anything else.
 bool XmlTrue(const char* value);
 
+// The encoding an XML declaration names, for readers that take the bytes of a part as they
+// stand. `text` starts at the declaration; the word "encoding" counts in its first
+// `declarationEnd` bytes only, the quotes of its value are looked for in all of `text`.
+enum class DeclaredEncoding { kNone, kUtf8, kAscii, kOther };
+DeclaredEncoding EncodingOf(std::string_view text, std::size_t declarationEnd);
+
 // One expat parse fed piece by piece. `name` and `firstLine` place its error texts: a parser
 // may see a stretch of a part that starts further down ("<name> line N, column C: <cause>",
 // the column counted in characters from 1); `baseDepth` is how deep in the part that stretch
